@@ -1,0 +1,45 @@
+// Button: a QPushButton whose click, by mouse, Space or Enter, runs the control's Click().
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "qt/qt_widgets.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+namespace {
+
+// A push button that Enter activates too: outside a dialog Qt leaves Enter to default buttons.
+class PushButton final : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+}  // namespace
+
+void Button::Create(Form& parent, const ControlProps& props) {
+    auto* button = new PushButton(qt::ToQt(props.text), qt::Widget(parent.Handle()));
+    button->setAutoDefault(false);
+    qt::Place(button, props);
+    // Click() keeps every exception of the handler out of Qt's event dispatch.
+    QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
+    Attach(props.name, button);
+}
+
+std::string Button::Text() const {
+    return qt::FromQt(qt::WidgetOf<QPushButton>(*this)->text());
+}
+
+}  // namespace ui

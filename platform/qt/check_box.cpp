@@ -1,0 +1,25 @@
+// CheckBox: a QCheckBox at the definition's rectangle, ticked or not as defined.
+#include <QCheckBox>
+
+#include "qt/qt_widgets.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+void CheckBox::Create(Form& parent, const ControlProps& props) {
+    auto* box = new QCheckBox(qt::ToQt(props.text), qt::Widget(parent.Handle()));
+    box->setChecked(props.checked);
+    qt::Place(box, props);
+    Attach(props.name, box);
+}
+
+std::string CheckBox::Text() const {
+    return qt::FromQt(qt::WidgetOf<QCheckBox>(*this)->text());
+}
+
+bool CheckBox::Checked() const {
+    return qt::WidgetOf<QCheckBox>(*this)->isChecked();
+}
+
+}  // namespace ui

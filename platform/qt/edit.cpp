@@ -1,0 +1,29 @@
+// Edit: a single-line QLineEdit at exactly the definition's rectangle.
+#include <QLineEdit>
+
+#include "qt/qt_widgets.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+void Edit::Create(Form& parent, const ControlProps& props) {
+    auto* edit = new QLineEdit(qt::Widget(parent.Handle()));
+    qt::Place(edit, props);
+    Attach(props.name, edit);
+    SetText(props.text);
+}
+
+std::string Edit::Text() const {
+    return qt::FromQt(qt::WidgetOf<QLineEdit>(*this)->text());
+}
+
+void Edit::SetText(std::string_view text) {
+    auto* edit = qt::WidgetOf<QLineEdit>(*this);
+    edit->setText(qt::ToQt(text));
+    // The field shows its text from the start, as a freshly set field does on Windows, rather
+    // than scrolled to the caret Qt puts at the end.
+    edit->setCursorPosition(0);
+}
+
+}  // namespace ui

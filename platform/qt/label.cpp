@@ -1,0 +1,26 @@
+// Label: a QLabel that takes the width and height of its text, never fewer than the definition's
+// height, so that a face wider than the one the layout was drawn with never clips it.
+#include <QLabel>
+#include <algorithm>
+
+#include "qt/qt_widgets.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+void Label::Create(Form& parent, const ControlProps& props) {
+    auto* label = new QLabel(qt::Widget(parent.Handle()));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(qt::ToQt(props.text));
+    qt::Place(label, props);
+    const QSize fit = label->sizeHint();
+    label->resize(fit.width(), std::max(fit.height(), props.rect.height));
+    Attach(props.name, label);
+}
+
+std::string Label::Text() const {
+    return qt::FromQt(qt::WidgetOf<QLabel>(*this)->text());
+}
+
+}  // namespace ui

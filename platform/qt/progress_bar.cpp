@@ -1,0 +1,29 @@
+// ProgressBar: a QProgressBar without the percentage text Qt would draw over it.
+#include <QProgressBar>
+
+#include "qt/qt_widgets.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+void ProgressBar::Create(Form& parent, const ControlProps& props) {
+    auto* bar = new QProgressBar(qt::Widget(parent.Handle()));
+    bar->setTextVisible(false);
+    bar->setRange(props.range.min, props.range.max);
+    bar->setValue(props.range.position);
+    qt::Place(bar, props);
+    Attach(props.name, bar);
+}
+
+int ProgressBar::Min() const {
+    return qt::WidgetOf<QProgressBar>(*this)->minimum();
+}
+int ProgressBar::Max() const {
+    return qt::WidgetOf<QProgressBar>(*this)->maximum();
+}
+int ProgressBar::Position() const {
+    return qt::WidgetOf<QProgressBar>(*this)->value();
+}
+
+}  // namespace ui

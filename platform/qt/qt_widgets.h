@@ -1,0 +1,45 @@
+#pragma once
+// The bridge between the widget layer's handles and texts and Qt's: used by the backend and by
+// tests that look at the real widgets behind a control.
+
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "ui/controls.h"
+#include "ui/form_definition.h"
+
+class QFont;
+
+namespace ui::qt {
+
+inline QWidget* Widget(NativeHandle handle) {
+    return static_cast<QWidget*>(handle);
+}
+
+// The Qt widget behind a control; W must be the class the backend created for its kind.
+template <class W>
+W* WidgetOf(const Control& control) {
+    return static_cast<W*>(Widget(control.Handle()));
+}
+
+inline QString ToQt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::string FromQt(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The font a definition asks for, with faces Linux lacks replaced by metric-compatible ones.
+QFont FontFor(const FontDef& font);
+
+// The face that stands in for a definition's face name on Linux.
+QString FaceFor(std::string_view name);
+
+// Gives a freshly created control widget its definition's place and state.
+void Place(QWidget* widget, const ControlProps& props);
+
+}  // namespace ui::qt

@@ -1,0 +1,67 @@
+#pragma once
+// The application object: starts the GUI, owns the forms, runs the message loop, and shows every
+// error that leaves a handler in the error box.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/form.h"
+
+namespace ui {
+
+class Application {
+public:
+    static Application& Instance();
+
+    // Starts the platform's GUI; raises ui::Exception when there is none to start (no display).
+    void Initialize();
+    bool Initialized() const { return native_ != nullptr; }
+
+    // The name the platform shows for the program and the caption of every message box.
+    void SetTitle(std::string_view title);
+    const std::string& Title() const { return title_; }
+
+    // Creates a form of class F from F::Definition(), hidden; the first one becomes the main form.
+    template <class F>
+    void CreateForm(F*& reference) {
+        auto form = std::make_unique<F>();
+        BuildForm(*form, F::Definition());
+        reference = form.get();
+        if (mainForm_ == nullptr) mainForm_ = form.get();
+        forms_.push_back(std::move(form));
+    }
+    Form* MainForm() const { return mainForm_; }
+
+    // Shows the main form and dispatches messages until it closes.
+    void Run();
+
+    // The error box for an exception: its message with the "." rule, captioned with the title.
+    void ShowException(const std::exception& error);
+
+    // Destroys every form (and its native window) and releases the platform's GUI.
+    void Shutdown();
+    ~Application();
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+private:
+    Application() = default;
+
+    std::string title_;
+    Form* mainForm_ = nullptr;
+    std::vector<std::unique_ptr<Form>> forms_;
+    void* native_ = nullptr;  // the backend's application state
+};
+
+// Runs a handler the way the message loop does: whatever it throws ends up in the error box.
+void RunGuarded(const std::function<void()>& handler);
+
+}  // namespace ui
+
+// The program's entry point, called by the platform's own main() or wWinMain().
+int AppMain();

@@ -1,0 +1,51 @@
+#pragma once
+// A top-level window built from a FormDefinition; the form owns its native window, and the native
+// window owns the native widgets of its controls.
+
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "ui/controls.h"
+#include "ui/form_definition.h"
+
+namespace ui {
+
+class Form : public Control {
+public:
+    Form() = default;
+    virtual ~Form();  // the application owns its forms through this base
+
+    // Creates the hidden native window with the definition's properties.
+    void CreateHandle(const WindowProps& props);
+    void Show();
+    // Closes the window; closing the main form ends the application's message loop.
+    void Close();
+    bool Visible() const;
+    std::string Caption() const;
+};
+
+// Builds a form from its definition: the window, then every control in creation order, each
+// button's click bound to its handler.
+template <class F, std::size_t N>
+void BuildForm(F& form, const FormDefinition<F, N>& def) {
+    static_assert(std::is_base_of_v<Form, F>);
+    form.CreateHandle(def.window);
+    for (std::size_t index : CreationOrder(def)) {
+        const ControlDef<F>& row = def.controls[index];
+        std::visit(
+            [&](auto member) {
+                auto& control = form.*member;
+                control.Create(form, row.Props());
+                if constexpr (std::is_same_v<std::remove_reference_t<decltype(control)>, Button>) {
+                    if (row.onClick != nullptr) {
+                        control.SetOnClick(
+                            [&form, handler = row.onClick](Object* sender) { (form.*handler)(sender); });
+                    }
+                }
+            },
+            row.member);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,127 @@
+#include "app_window.h"
+
+#include "text.h"
+#include "ui/application.h"
+#include "ui/exception.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t kApplicationClass[] = L"QjConverterApplication";
+// Posted, not sent, so that activation is handed on once the system has finished activating.
+constexpr UINT kActivateMainWindow = WM_APP + 1;
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
+
+ApplicationWindow* current = nullptr;
+
+HICON LoadMainIcon(HINSTANCE instance, int size) {
+    auto icon = static_cast<HICON>(
+        LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    if (icon == nullptr)
+        icon = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON,
+                                             size, size, LR_SHARED));
+    return icon;
+}
+
+}  // namespace
+
+ApplicationWindow::ApplicationWindow(HINSTANCE instance)
+    : instance_(instance),
+      icon_(LoadMainIcon(instance, GetSystemMetrics(SM_CXICON))),
+      smallIcon_(LoadMainIcon(instance, GetSystemMetrics(SM_CXSMICON))) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &ApplicationWindow::Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon_;
+    windowClass.hIconSm = smallIcon_;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kApplicationClass;
+    if (RegisterClassExW(&windowClass) == 0)
+        throw ui::Exception("Cannot register the application window class");
+
+    const int left = GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int top = GetSystemMetrics(SM_CYSCREEN) / 2;
+    window_ = CreateWindowExW(0, kApplicationClass, L"", kStyle, left, top, 0, 0, nullptr, nullptr,
+                              instance, this);
+    if (window_ == nullptr) {
+        UnregisterClassW(kApplicationClass, instance);
+        throw ui::Exception("Cannot create the application window");
+    }
+    current = this;
+}
+
+ApplicationWindow::~ApplicationWindow() {
+    if (current == this) current = nullptr;
+    DestroyWindow(window_);
+    UnregisterClassW(kApplicationClass, instance_);
+    // Icons loaded from this module are released with it; only their handles are dropped here.
+}
+
+ApplicationWindow* ApplicationWindow::Current() { return current; }
+
+void ApplicationWindow::SetTitle(std::string_view title) {
+    SetWindowTextW(window_, Widen(title).c_str());
+}
+
+void ApplicationWindow::Show() { ShowWindow(window_, SW_SHOWNOACTIVATE); }
+
+HWND ApplicationWindow::MainWindow() const {
+    const ui::Form* main = ui::Application::Instance().MainForm();
+    return main != nullptr ? static_cast<HWND>(main->Handle()) : nullptr;
+}
+
+LRESULT CALLBACK ApplicationWindow::Procedure(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<ApplicationWindow*>(
+            reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (...) {
+        ui::RunGuarded([] { throw; });  // shown like any other error, never unwound into Windows
+        return 0;
+    }
+}
+
+LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0)
+                PostMessageW(window_, kActivateMainWindow, 0, 0);
+            return 0;
+        case kActivateMainWindow: {
+            const HWND main = MainWindow();
+            if (main != nullptr && !IsIconic(window_) && IsWindowVisible(main) &&
+                IsWindowEnabled(main) && GetActiveWindow() == window_)
+                SetActiveWindow(main);
+            return 0;
+        }
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_RESTORE && IsIconic(window_)) {
+                DefWindowProcW(window_, message, wParam, lParam);
+                const HWND main = MainWindow();
+                if (main != nullptr && IsWindowVisible(main)) SetActiveWindow(main);
+                return 0;
+            }
+            break;
+        case WM_CLOSE: {
+            // "Close window" on the task bar button closes the program like its own window does.
+            ui::Form* main = ui::Application::Instance().MainForm();
+            if (main != nullptr) main->Close();
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace win32

@@ -1,0 +1,41 @@
+#pragma once
+// The application's own window: never seen itself, it carries the application title on the task
+// bar and owns the main window, so the task bar shows "Demo" rather than the window's caption.
+// Minimizing and restoring through the task bar button act on it, and it passes activation on to
+// the main window.
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace win32 {
+
+class ApplicationWindow {
+public:
+    explicit ApplicationWindow(HINSTANCE instance);  // raises ui::Exception on failure
+    ~ApplicationWindow();
+    ApplicationWindow(const ApplicationWindow&) = delete;
+    ApplicationWindow& operator=(const ApplicationWindow&) = delete;
+
+    // The one that exists while the application is initialized, or null.
+    static ApplicationWindow* Current();
+
+    HWND Handle() const { return window_; }
+    HICON Icon() const { return icon_; }
+    HICON SmallIcon() const { return smallIcon_; }
+    void SetTitle(std::string_view title);
+    // Makes it a task bar button: visible to the system, of no size, so nothing is drawn.
+    void Show();
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND MainWindow() const;
+
+    HINSTANCE instance_;
+    HICON icon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+}  // namespace win32

@@ -1,0 +1,22 @@
+// A push button; its native click runs Button::Click, which keeps errors inside the program.
+#include <windows.h>
+
+#include "child_text.h"
+#include "form_window.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+void Button::Create(Form& parent, const ControlProps& props) {
+    const win32::ChildSpec spec{
+        .windowClass = L"BUTTON",
+        .style = WS_TABSTOP | BS_PUSHBUTTON,
+        .button = this,
+    };
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(spec, props));
+}
+
+std::string Button::Text() const { return win32::ControlText(*this); }
+
+}  // namespace ui

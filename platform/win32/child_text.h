@@ -1,0 +1,16 @@
+#pragma once
+// The text of a control's native window as the widget layer's UTF-8.
+
+#include <string>
+
+#include "text.h"
+#include "ui/controls.h"
+
+namespace win32 {
+
+inline std::string ControlText(const ui::Control& control) {
+    return control.Handle() != nullptr ? Narrow(WindowText(static_cast<HWND>(control.Handle())))
+                                       : std::string();
+}
+
+}  // namespace win32

@@ -1,0 +1,31 @@
+// A single-line text field with the sunken border of the system's edit fields.
+#include <windows.h>
+
+#include "child_text.h"
+#include "form_window.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+void Edit::Create(Form& parent, const ControlProps& props) {
+    const win32::ChildSpec spec{
+        .windowClass = L"EDIT",
+        .style = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
+        .exStyle = WS_EX_CLIENTEDGE,
+    };
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(spec, props));
+}
+
+std::string Edit::Text() const { return win32::ControlText(*this); }
+
+void Edit::SetText(std::string_view text) {
+    const auto window = static_cast<HWND>(Handle());
+    if (window == nullptr) return;
+    // WM_SETTEXT repaints at once, disabled or not, and sends no notification a handler sees.
+    SetWindowTextW(window, win32::Widen(text).c_str());
+    win32::FormWindow* form = win32::FormWindow::OfChild(window);
+    if (form != nullptr) form->TextChanged(window);
+}
+
+}  // namespace ui

@@ -1,0 +1,77 @@
+#include "fonts.h"
+
+#include <vector>
+
+#include "dpi.h"
+#include "text.h"
+
+namespace win32 {
+
+namespace {
+
+FontHandle MakeFont(std::wstring_view face, LONG height, BYTE charset) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = charset;
+    font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font.lfQuality = DEFAULT_QUALITY;
+    font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    face.copy(font.lfFaceName, LF_FACESIZE - 1);
+    return FontHandle(CreateFontIndirectW(&font));
+}
+
+std::wstring MessageFace() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return {};
+    return metrics.lfMessageFont.lfFaceName;
+}
+
+// A bitmap face holds only the characters of its code page; Windows may report a substitute
+// glyph for the rest instead of marking them missing, so those are checked through the code page.
+bool CodePageShows(HDC dc, std::wstring_view text) {
+    TEXTMETRICW metrics{};
+    if (!GetTextMetricsW(dc, &metrics)) return false;
+    if ((metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0) return true;
+    CHARSETINFO charset{};
+    const auto id = static_cast<DWORD_PTR>(metrics.tmCharSet);
+    if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(id), &charset, TCI_SRCCHARSET)) return true;
+    if (charset.ciACP == CP_SYMBOL) return true;
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(charset.ciACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                           static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                           &usedDefault);
+    return length > 0 && !usedDefault;
+}
+
+}  // namespace
+
+bool FontShows(HDC dc, HFONT font, std::wstring_view text) {
+    if (text.empty()) return true;
+    if (dc == nullptr || font == nullptr) return false;
+    Selection selected(dc, font);
+    std::vector<WORD> glyphs(text.size());
+    const DWORD mapped = GetGlyphIndicesW(dc, text.data(), static_cast<int>(text.size()),
+                                          glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    if (mapped == GDI_ERROR) return false;
+    for (WORD glyph : glyphs)
+        if (glyph == 0xFFFF) return false;
+    return CodePageShows(dc, text);
+}
+
+FontSet::FontSet(const ui::FontDef& definition, UINT designDpi, UINT dpi) {
+    const LONG height = Scale(definition.height, dpi, designDpi);
+    defined_ = MakeFont(Widen(definition.name), height, DEFAULT_CHARSET);
+    dialog_ = MakeFont(L"MS Shell Dlg 2", height, DEFAULT_CHARSET);
+    message_ = MakeFont(MessageFace(), height, DEFAULT_CHARSET);
+}
+
+HFONT FontSet::For(HDC dc, std::wstring_view text) const {
+    for (const FontHandle* font : {&defined_, &dialog_, &message_})
+        if (FontShows(dc, font->Get(), text)) return font->Get();
+    return dialog_.Get() != nullptr ? dialog_.Get() : defined_.Get();
+}
+
+}  // namespace win32

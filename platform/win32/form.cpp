@@ -1,0 +1,41 @@
+// Form members over the form's native window.
+#include "ui/form.h"
+
+#include <windows.h>
+
+#include "app_window.h"
+#include "form_window.h"
+#include "text.h"
+#include "ui/application.h"
+
+namespace ui {
+
+Form::~Form() {
+    if (Handle() != nullptr) DestroyWindow(static_cast<HWND>(Handle()));
+}
+
+void Form::CreateHandle(const WindowProps& props) {
+    const win32::ApplicationWindow* application = win32::ApplicationWindow::Current();
+    const HWND owner = application != nullptr ? application->Handle() : nullptr;
+    Attach("", win32::FormWindow::Create(*this, props, owner));
+}
+
+void Form::Show() { win32::FormWindow::Of(*this).Show(); }
+
+void Form::Close() {
+    const auto window = static_cast<HWND>(Handle());
+    if (window == nullptr) return;
+    ShowWindow(window, SW_HIDE);
+    if (Application::Instance().MainForm() == this) PostQuitMessage(0);
+}
+
+bool Form::Visible() const {
+    return Handle() != nullptr && IsWindowVisible(static_cast<HWND>(Handle()));
+}
+
+std::string Form::Caption() const {
+    return Handle() != nullptr ? win32::Narrow(win32::WindowText(static_cast<HWND>(Handle())))
+                               : std::string();
+}
+
+}  // namespace ui

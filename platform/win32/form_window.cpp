@@ -1,0 +1,288 @@
+#include "form_window.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "dpi.h"
+#include "handles.h"
+#include "text.h"
+#include "ui/application.h"
+#include "ui/exception.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"QjConverterForm";
+
+int SystemColorIndex(ui::Color color) {
+    switch (color) {
+        case ui::Color::ButtonFace:
+            return COLOR_BTNFACE;
+        case ui::Color::WindowText:
+            return COLOR_WINDOWTEXT;
+    }
+    return COLOR_BTNFACE;
+}
+
+DWORD FormStyle(const ui::WindowProps& props) {
+    // A single border: a caption and a thin frame that cannot be dragged to another size.
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if ((props.borderIcons & ui::kSystemMenu) != 0) style |= WS_SYSMENU;
+    if ((props.borderIcons & ui::kMinimize) != 0) style |= WS_MINIMIZEBOX;
+    if ((props.borderIcons & ui::kMaximize) != 0) style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+}  // namespace
+
+void FormWindow::RegisterWindowClass(HINSTANCE instance, HICON icon, HICON smallIcon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &FormWindow::Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;  // painted in the definition's colour
+    windowClass.lpszClassName = kFormClass;
+    if (RegisterClassExW(&windowClass) == 0)
+        throw ui::Exception("Cannot register the window class");
+}
+
+void FormWindow::UnregisterWindowClass(HINSTANCE instance) {
+    UnregisterClassW(kFormClass, instance);
+}
+
+FormWindow::FormWindow(ui::Form& form, const ui::WindowProps& props)
+    : form_(form), props_(props) {}
+
+HWND FormWindow::Create(ui::Form& form, const ui::WindowProps& props, HWND owner) {
+    std::unique_ptr<FormWindow> self(new FormWindow(form, props));
+    // Sized for the design resolution first; WM_NCCREATE knows the real DPI and corrects it.
+    const SIZE size = WindowSizeForClient(props.clientWidth, props.clientHeight, FormStyle(props),
+                                          kFormExStyle, static_cast<UINT>(props.pixelsPerInch));
+    const HWND window = CreateWindowExW(kFormExStyle, kFormClass, Widen(props.caption).c_str(),
+                                        FormStyle(props), CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+                                        size.cy, owner, nullptr, GetModuleHandleW(nullptr),
+                                        self.get());
+    if (window == nullptr) throw ui::Exception("Cannot create the window");
+    FormWindow* created = self.release();
+    created->owned_ = true;
+    created->ApplyDpi(WindowDpi(window));
+    const SIZE outer = created->OuterSize();
+    SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return window;
+}
+
+FormWindow& FormWindow::Of(const ui::Form& form) {
+    const auto window = static_cast<HWND>(form.Handle());
+    auto* self =
+        window != nullptr
+            ? reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))
+            : nullptr;
+    if (self == nullptr) throw ui::Exception("The form has no window");
+    return *self;
+}
+
+FormWindow* FormWindow::OfChild(HWND child) {
+    const HWND parent = child != nullptr ? GetParent(child) : nullptr;
+    if (parent == nullptr) return nullptr;
+    wchar_t name[64] = {};
+    if (GetClassNameW(parent, name, 64) == 0 || std::wstring_view(name) != kFormClass)
+        return nullptr;
+    return reinterpret_cast<FormWindow*>(GetWindowLongPtrW(parent, GWLP_USERDATA));
+}
+
+int FormWindow::Scaled(int value) const {
+    return Scale(value, dpi_, static_cast<UINT>(props_.pixelsPerInch));
+}
+
+SIZE FormWindow::OuterSize() const {
+    return WindowSizeForClient(Scaled(props_.clientWidth), Scaled(props_.clientHeight),
+                               FormStyle(props_), kFormExStyle, dpi_);
+}
+
+HWND FormWindow::AddChild(const ChildSpec& spec, const ui::ControlProps& props) {
+    DWORD style = WS_CHILD | WS_VISIBLE | spec.style;
+    if (!props.enabled) style |= WS_DISABLED;
+    const int id = nextId_++;
+    const HWND child = CreateWindowExW(
+        spec.exStyle, spec.windowClass, Widen(props.text).c_str(), style, 0, 0, 0, 0, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (child == nullptr) throw ui::Exception("Cannot create the control " + std::string(props.name));
+    children_.push_back(Child{child, props.rect, spec.button, spec.fitText, spec.onFormColour});
+    WindowDc dc(window_);
+    PlaceChild(children_.back(), dc.Get());
+    return child;
+}
+
+void FormWindow::TextChanged(HWND child) {
+    if (const Child* found = Find(child)) {
+        WindowDc dc(window_);
+        PlaceChild(*found, dc.Get());
+        InvalidateRect(child, nullptr, TRUE);
+    }
+}
+
+const FormWindow::Child* FormWindow::Find(HWND window) const {
+    for (const Child& child : children_)
+        if (child.window == window) return &child;
+    return nullptr;
+}
+
+void FormWindow::PlaceChild(const Child& child, HDC dc) const {
+    const std::wstring text = WindowText(child.window);
+    const HFONT font = fonts_->For(dc, text);
+    SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    int width = Scaled(child.design.width);
+    if (child.fitText && !text.empty()) {
+        Selection selected(dc, font);
+        SIZE extent{};
+        if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent))
+            width = std::max(width, static_cast<int>(extent.cx));
+    }
+    SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top),
+                 width, Scaled(child.design.height), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::ApplyDpi(UINT dpi) {
+    dpi_ = dpi;
+    fonts_.emplace(props_.font, static_cast<UINT>(props_.pixelsPerInch), dpi);
+    WindowDc dc(window_);
+    for (const Child& child : children_) PlaceChild(child, dc.Get());
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void FormWindow::Show() {
+    // Centred on the work area of the primary monitor, the desktop the definition means.
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left = area.left + ((area.right - area.left) - width) / 2;
+    const int top = area.top + ((area.bottom - area.top) - height) / 2;
+    SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+    SetForegroundWindow(window_);
+}
+
+void FormWindow::RememberFocus() {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
+}
+
+void FormWindow::RestoreFocus() {
+    HWND target = lastFocus_;
+    if (target == nullptr || !IsWindow(target) || !IsWindowEnabled(target) ||
+        !IsWindowVisible(target))
+        target = GetNextDlgTabItem(window_, nullptr, FALSE);
+    if (target != nullptr) SetFocus(target);
+}
+
+// Enter goes to the button that has the focus: the window has no default button of its own.
+LRESULT FormWindow::DefaultButton() const {
+    const Child* focused = Find(GetFocus());
+    if (focused == nullptr || focused->button == nullptr) return 0;
+    return MAKELRESULT(GetDlgCtrlID(focused->window), DC_HASDEFID);
+}
+
+LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        EnableCaptionScaling(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (self->owned_) delete self;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // No C++ exception may unwind into the system's dispatch. The one in flight is thrown again
+    // inside RunGuarded, which shows it the same way as an error from a command.
+    try {
+        return self->Handle(message, wParam, lParam);
+    } catch (...) {
+        ui::RunGuarded([] { throw; });
+        return 0;
+    }
+}
+
+LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                const Child* child = Find(reinterpret_cast<HWND>(lParam));
+                if (child != nullptr && child->button != nullptr) child->button->Click();
+            }
+            return 0;
+        case DM_GETDEFID:
+            return DefaultButton();
+        case WM_ERASEBKGND: {
+            RECT client{};
+            GetClientRect(window_, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client,
+                     GetSysColorBrush(SystemColorIndex(props_.color)));
+            return 1;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            // Labels and check boxes sit on the window's own colour in the font's colour; a
+            // disabled edit keeps the system's greyed look.
+            const Child* child = Find(reinterpret_cast<HWND>(lParam));
+            if (child == nullptr || !child->onFormColour) break;
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, GetSysColor(SystemColorIndex(props_.font.color)));
+            SetBkColor(dc, GetSysColor(SystemColorIndex(props_.color)));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(SystemColorIndex(props_.color)));
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE)
+                RememberFocus();
+            else if (HIWORD(wParam) == 0)
+                RestoreFocus();
+            return 0;
+        case WM_SETFOCUS:
+            RestoreFocus();
+            return 0;
+        case WM_SYSCOMMAND:
+            // Minimizing the main window minimizes the application window that owns it: the
+            // task bar button then shows the state, and restoring it brings the window back.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                const HWND owner = GetWindow(window_, GW_OWNER);
+                if (owner != nullptr) {
+                    RememberFocus();
+                    ShowWindow(owner, SW_MINIMIZE);
+                    return 0;
+                }
+            }
+            break;
+        case WM_CLOSE:
+            form_.Close();
+            return 0;
+        case WM_DPICHANGED: {
+            ApplyDpi(HIWORD(wParam));
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            const SIZE outer = OuterSize();
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top, outer.cx, outer.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace win32

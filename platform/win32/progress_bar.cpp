@@ -1,0 +1,34 @@
+// A progress bar of the common controls; it shows a position, it never takes the focus.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "form_window.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui {
+
+namespace {
+
+LRESULT Ask(const Control& control, UINT message, WPARAM wParam) {
+    return control.Handle() != nullptr
+               ? SendMessageW(static_cast<HWND>(control.Handle()), message, wParam, 0)
+               : 0;
+}
+
+}  // namespace
+
+void ProgressBar::Create(Form& parent, const ControlProps& props) {
+    const win32::ChildSpec spec{.windowClass = PROGRESS_CLASSW, .style = 0};
+    const HWND window = win32::FormWindow::Of(parent).AddChild(spec, props);
+    SendMessageW(window, PBM_SETRANGE32, static_cast<WPARAM>(props.range.min),
+                 static_cast<LPARAM>(props.range.max));
+    SendMessageW(window, PBM_SETPOS, static_cast<WPARAM>(props.range.position), 0);
+    Attach(props.name, window);
+}
+
+int ProgressBar::Min() const { return static_cast<int>(Ask(*this, PBM_GETRANGE, TRUE)); }
+int ProgressBar::Max() const { return static_cast<int>(Ask(*this, PBM_GETRANGE, FALSE)); }
+int ProgressBar::Position() const { return static_cast<int>(Ask(*this, PBM_GETPOS, 0)); }
+
+}  // namespace ui

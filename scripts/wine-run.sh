@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows build under Wine in the build's own prefix, creating that prefix
+# first when it does not exist yet. CTest uses this as the cross-compiling emulator.
+#   wine-run.sh --prefix DIR program.exe [args...]   run a program (exit code is the program's)
+#   wine-run.sh --prefix DIR --reset                 stop the prefix's server, delete the prefix
+#   wine-run.sh --prefix DIR --stop                  stop the prefix's server, keep the prefix
+#   wine-run.sh --prefix DIR --dpi N                 set the prefix's screen resolution (restarts)
+set -euo pipefail
+
+[ "${1:-}" = --prefix ] && [ $# -ge 2 ] || { echo "usage: $0 --prefix DIR ..." >&2; exit 2; }
+prefix=$2
+shift 2
+
+wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || for candidate in /usr/lib/wine/wine64 /usr/bin/wine64 /usr/bin/wine; do
+  [ -x "$candidate" ] && { wine=$candidate; break; }
+done
+[ -n "$wine" ] || { echo "wine-run.sh: Wine is not installed" >&2; exit 1; }
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
+
+export WINEPREFIX=$prefix
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko: nothing here needs them, and their installers would ask on first start.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# A Western code page (1252), whatever the caller's locale: the fonts then behave as on a
+# Western-language Windows, where "MS Sans Serif" has no Cyrillic.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
+stop_server() {
+  [ -d "$prefix" ] && "$wineserver" -k 2>/dev/null || true
+  [ -d "$prefix" ] && "$wineserver" -w 2>/dev/null || true
+}
+
+case "${1:-}" in
+  --reset)
+    stop_server
+    rm -rf "$prefix" "$prefix.lock"
+    exit 0 ;;
+  --stop)
+    stop_server
+    exit 0 ;;
+esac
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/.qj-ready" ]; then
+  stop_server
+  rm -rf "$prefix"
+  "$wine" wineboot -i >/dev/null 2>&1
+  "$wineserver" -w
+  # Debian's Wine does not look in /usr/share/wine/fonts; without these every face falls back
+  # to a system font that has Cyrillic, and a real Windows problem would stay hidden.
+  if [ -d /usr/share/wine/fonts ]; then
+    cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+  else
+    echo "wine-run.sh: /usr/share/wine/fonts is missing (Debian package fonts-wine)" >&2
+  fi
+  touch "$prefix/.qj-ready"
+fi
+
+if [ "${1:-}" = --dpi ]; then
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
+  "$wine" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
+  stop_server
+  exit 0
+fi
+flock -u 9
+
+# One server for the whole run: later programs start in a fraction of a second.
+"$wineserver" -p 2>/dev/null || true
+[ $# -gt 0 ] || exit 0
+exec "$wine" "$@"

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "ui/form_definition.h"
+
+namespace {
+
+TEST(Form1Definition, CreatesControlsInTabOrderThenLabels) {
+    const auto& def = TForm1::Definition();
+    std::vector<std::string> names;
+    for (std::size_t index : ui::CreationOrder(def))
+        names.emplace_back(def.controls[index].name);
+    const std::vector<std::string> expected = {
+        "Edit1",     "Edit2",  "Button2", "Button3", "Button4", "ProgressBar1", "CheckBox3",
+        "CheckBox1", "Button5", "Label1", "Label2",  "Label3",  "Label4",       "Label5"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(Form1Definition, BindsEachEnabledButtonToItsCommand) {
+    struct Binding {
+        const char* name;
+        ui::ClickHandler<TForm1> handler;
+    };
+    const Binding bindings[] = {{"Button2", &TForm1::Button2Click},
+                                {"Button3", &TForm1::Button3Click},
+                                {"Button4", nullptr},
+                                {"Button5", &TForm1::Button5Click}};
+    for (const Binding& b : bindings) {
+        bool found = false;
+        for (const auto& row : TForm1::Definition().controls) {
+            if (row.name != b.name) continue;
+            found = true;
+            EXPECT_EQ(row.Kind(), ui::ControlKind::Button) << b.name;
+            EXPECT_TRUE(row.onClick == b.handler) << b.name;
+        }
+        EXPECT_TRUE(found) << b.name;
+    }
+}
+
+// A tiny form for showing that every check rejects the fault it exists for.
+struct Probe {
+    ui::Label label;
+    ui::Button button;
+    ui::CheckBox box;
+    ui::ProgressBar bar;
+    void Clicked(ui::Object*) {}
+};
+
+using ProbeDef = ui::FormDefinition<Probe, 4>;
+
+constexpr ProbeDef Sound() {
+    return ProbeDef{
+        .window = {.caption = "probe", .clientWidth = 100, .clientHeight = 50},
+        .controls = {{
+            {.member = &Probe::label, .name = "label", .rect = {0, 0, 40, 13}, .text = "a"},
+            {.member = &Probe::button, .name = "button", .rect = {0, 20, 40, 25}, .text = "b",
+             .tabOrder = 1, .onClick = &Probe::Clicked},
+            {.member = &Probe::box, .name = "box", .rect = {50, 0, 17, 17}, .checked = true,
+             .tabOrder = 0},
+            {.member = &Probe::bar, .name = "bar", .rect = {50, 20, 50, 15}, .tabOrder = 2,
+             .range = {0, 100, 0}},
+        }},
+    };
+}
+
+struct Fault {
+    const char* what;
+    ProbeDef def;
+};
+
+constexpr std::array<bool, 6> RunChecks(const ProbeDef& d) {
+    return {ui::check::NamesAreUnique(d),      ui::check::MembersAreDistinct(d),
+            ui::check::TabOrderIsDense(d),     ui::check::ControlsFitClientArea(d),
+            ui::check::ClicksBoundToButtons(d), ui::check::StatesMatchKinds(d)};
+}
+
+template <class Edit>
+constexpr ProbeDef With(Edit edit) {
+    ProbeDef d = Sound();
+    edit(d);
+    return d;
+}
+
+TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
+    static_assert(RunChecks(Sound()) == std::array<bool, 6>{true, true, true, true, true, true});
+    struct Row {
+        const char* what;
+        ProbeDef def;
+        std::size_t failing;
+    };
+    const Row rows[] = {
+        {"duplicate name", With([](ProbeDef& d) { d.controls[1].name = "label"; }), 0},
+        {"member bound twice",
+         With([](ProbeDef& d) { d.controls[3].member = &Probe::box; d.controls[3].range = {}; }),
+         1},
+        {"tab order with a gap", With([](ProbeDef& d) { d.controls[3].tabOrder = 3; }), 2},
+        {"label in the tab order", With([](ProbeDef& d) { d.controls[0].tabOrder = 3; }), 2},
+        {"control without a tab order", With([](ProbeDef& d) { d.controls[3].tabOrder = -1; }),
+         2},
+        {"sticks out to the right", With([](ProbeDef& d) { d.controls[3].rect.width = 51; }), 3},
+        {"empty rectangle", With([](ProbeDef& d) { d.controls[0].rect.height = 0; }), 3},
+        {"enabled button without handler",
+         With([](ProbeDef& d) { d.controls[1].onClick = nullptr; }), 4},
+        {"tick on a button", With([](ProbeDef& d) { d.controls[1].checked = true; }), 5},
+        {"position outside range", With([](ProbeDef& d) { d.controls[3].range.position = 101; }),
+         5},
+        {"range on a check box", With([](ProbeDef& d) { d.controls[2].range = {0, 1, 0}; }), 5},
+    };
+    for (const Row& row : rows) {
+        std::array<bool, 6> want{true, true, true, true, true, true};
+        want[row.failing] = false;
+        EXPECT_EQ(RunChecks(row.def), want) << row.what;
+    }
+    // A disabled button may go without a handler.
+    EXPECT_TRUE(ui::check::ClicksBoundToButtons(With([](ProbeDef& d) {
+        d.controls[1].enabled = false;
+        d.controls[1].onClick = nullptr;
+    })));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The real program on an X server with a window manager, worked as a user works it: real mouse
+# and keyboard input through the server, checks by what X clients can see.
+#   end_to_end.sh PROGRAM WRITE_EXPECTED_SAMPLES SCREENSHOT_FOLDER   (with DISPLAY set)
+set -euo pipefail
+program=$1
+write_expected=$2
+shots=$3
+mkdir -p "$shots"
+
+caption='^QJ converter Mervax v1\.2 \(Demo\)$'
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/expected" "$work/run"
+"$write_expected" "$work/expected"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+pass() { echo "ok: $*"; }
+
+# Polls rather than `xdotool search --sync`, which only looks every half second.
+wait_for_window() {
+  local pattern=$1 id
+  for _ in $(seq 500); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.02
+  done
+  return 1
+}
+wait_for_no_window() {
+  for _ in $(seq 500); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.02
+  done
+  return 1
+}
+wait_for_exit() {  # sets status; not in a subshell, which could not wait for the program
+  status=0
+  for _ in $(seq 500); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -0 "$pid" 2>/dev/null && return 1
+  wait "$pid" || status=$?
+  pid=
+}
+start_program() {
+  (cd "$work/run" && exec "$program") 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_for_window "$caption") || fail "no window captioned by the program's caption"
+}
+geometry() {  # window -> "x y width height" of its client area on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+property() { xprop -id "$1" "$2" | sed 's/^[^=]*= //'; }
+screen_size() { xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
+frame() {  # window -> "left top right bottom" of it with its frame, on the screen
+  local x y w h left right top bottom
+  read -r x y w h < <(geometry "$1")
+  IFS=', ' read -r left right top bottom < <(property "$1" _NET_FRAME_EXTENTS)
+  echo $((x - left)) $((y - top)) $((x + w + right)) $((y + h + bottom))
+}
+# Saves what a user sees of the given windows, frames included, from a shot of the whole screen.
+screenshot() {
+  local file=$1 l=100000 t=100000 r=0 b=0 wl wt wr wb
+  shift
+  for id in "$@"; do
+    read -r wl wt wr wb < <(frame "$id")
+    ((wl < l)) && l=$wl
+    ((wt < t)) && t=$wt
+    ((wr > r)) && r=$wr
+    ((wb > b)) && b=$wb
+  done
+  import -window root -crop "$((r - l))x$((b - t))+$l+$t" +repage "$file"
+}
+# Clicks at a point of a window's client area, as the pointer would.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# Centres of the buttons in the client area, from the window's definition.
+convert_button=(60 156)
+exit_button=(232 156)
+
+read -r screen_w screen_h < <(screen_size)
+
+# --- The window as it opens -------------------------------------------------------------------
+start_program
+read -r x y w h < <(geometry "$main")
+[ "$w $h" = "317 179" ] || fail "client area is ${w}x$h, not 317x179"
+[ $((2 * x + w - screen_w)) -le 2 ] && [ $((screen_w - 2 * x - w)) -le 2 ] || fail "not centred across: x=$x"
+[ $((2 * y + h - screen_h)) -le 30 ] && [ $((screen_h - 2 * y - h)) -le 30 ] || fail "not centred down: y=$y"
+pass "window found by its caption, client area 317x179, centred"
+
+[ "$(property "$main" WM_ICON_NAME)" = '"Demo"' ] || fail "WM_ICON_NAME is $(property "$main" WM_ICON_NAME)"
+[ "$(property "$main" _NET_WM_ICON_NAME)" = '"Demo"' ] || fail "_NET_WM_ICON_NAME is not Demo"
+[ "$(property "$main" _NET_WM_NAME)" = '"QJ converter Mervax v1.2 (Demo)"' ] || fail "title changed"
+xprop -id "$main" _NET_WM_ICON >"$work/icon"
+grep -q 'Icon (' "$work/icon" || fail "no icon: $(head -c 200 "$work/icon")"
+pass "icon name Demo, title the caption, icon set"
+
+actions=$(property "$main" _NET_WM_ALLOWED_ACTIONS)
+grep -q _NET_WM_ACTION_MINIMIZE <<<"$actions" || fail "cannot be minimized: $actions"
+grep -qE '_NET_WM_ACTION_(MAXIMIZE|RESIZE)' <<<"$actions" && fail "can be maximized or resized: $actions"
+xdotool windowsize "$main" 500 400
+sleep 0.2  # a refused resize shows as nothing happening
+read -r _ _ w h < <(geometry "$main")
+[ "$w $h" = "317 179" ] || fail "a resize request made it ${w}x$h"
+pass "minimizable, neither maximizable nor resizable"
+screenshot "$shots/window.png" "$main"
+
+# --- Convert by mouse, dismiss with Return ---------------------------------------------------
+click "$main" "${convert_button[@]}"
+dialog=$(wait_for_window '^Demo$') || fail "no completion box after clicking конвертировать"
+read -r dx dy dw dh < <(geometry "$dialog")
+[ $((2 * dx + dw - screen_w)) -le 2 ] && [ $((screen_w - 2 * dx - dw)) -le 2 ] &&
+  [ $((2 * dy + dh - screen_h)) -le 2 ] && [ $((screen_h - 2 * dy - dh)) -le 2 ] ||
+  fail "completion box not centred: $dx $dy ${dw}x$dh"
+screenshot "$shots/completion-dialog.png" "$main" "$dialog"
+cmp "$work/expected/gravir" "$work/run/gravir" || fail "gravir differs from the engraving image"
+cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs from the frame image"
+pass "completion box captioned Demo, centred; gravir and ramka hold the right bytes"
+
+xdotool key Return
+wait_for_no_window '^Demo$' || fail "Return did not dismiss the completion box"
+[ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window did not get the focus back"
+pass "Return dismissed it and the main window is active again"
+
+# --- Modality: the main window takes no click while a box is open ----------------------------
+click "$main" "${convert_button[@]}"
+dialog=$(wait_for_window '^Demo$') || fail "no completion box on the second convert"
+xdotool windowmove "$dialog" 0 0  # out of the way of the exit button
+sleep 0.2
+click "$main" "${exit_button[@]}"
+sleep 0.3  # an exit that should not happen: nothing to wait for
+kill -0 "$pid" 2>/dev/null || fail "the exit button worked past the modal box"
+[ "$(xdotool search --onlyvisible --name '^Demo$' | wc -l)" = 1 ] || fail "not exactly one box"
+xdotool windowactivate --sync "$dialog"
+xdotool key Escape
+wait_for_no_window '^Demo$' || fail "Escape did not dismiss the completion box"
+pass "modal: a click on ВЫХОД past the box did nothing; Escape dismissed it"
+
+# --- ВЫХОД ends the program with 0 ----------------------------------------------------------
+click "$main" "${exit_button[@]}"
+wait_for_exit || fail "ВЫХОД did not end the program"
+[ "$status" = 0 ] || fail "exit code $status after ВЫХОД"
+pass "ВЫХОД: exit code 0"
+
+# --- The keyboard, then the title bar's close button -----------------------------------------
+rm -f "$work/run/gravir" "$work/run/ramka"
+start_program
+xdotool windowactivate --sync "$main"
+# The focus starts on ВЫХОД (tab order 2); Tab goes to "..." (3), then to конвертировать (8).
+xdotool key Tab Tab Return
+wait_for_window '^Demo$' >/dev/null || fail "Tab Tab Return did not run the convert command"
+cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs after the keyboard convert"
+xdotool key Escape
+wait_for_no_window '^Demo$' || fail "Escape did not dismiss the box"
+# The focus is back on конвертировать; Shift+Tab goes to "...", whose fill-in command shows
+# nothing. Space on конвертировать would show a box, on ВЫХОД end the program.
+xdotool key shift+Tab space
+sleep 0.3  # nothing should happen: nothing to wait for
+kill -0 "$pid" 2>/dev/null || fail "Shift+Tab Space ended the program"
+xdotool search --onlyvisible --name '^Demo$' >/dev/null && fail "Shift+Tab Space ran the convert command"
+pass "Tab, Shift+Tab, Return, Space and Escape"
+
+read -r x y w h < <(geometry "$main")
+IFS=', ' read -r _ right top _ < <(property "$main" _NET_FRAME_EXTENTS)
+# The close button is the last one on the title bar.
+xdotool mousemove $((x + w + right - 8)) $((y - top / 2)) click 1
+wait_for_exit || fail "the title bar's close button did not end the program"
+[ "$status" = 0 ] || fail "exit code $status after closing by the title bar"
+pass "closed by the title bar: exit code 0"
+
+# --- No display ------------------------------------------------------------------------------
+status=0
+(cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program") \
+  >/dev/null 2>"$work/stderr" || status=$?
+[ "$status" = 1 ] || fail "exit code $status without a display"
+grep -qi display "$work/stderr" || fail "no reason on standard error: $(cat "$work/stderr")"
+pass "without a display: exit code 1, \"$(head -n1 "$work/stderr")\""
+echo "screenshots in $shots"

@@ -1,0 +1,393 @@
+// The converter window in-process, over the real Qt widgets: every control against its
+// definition, the keyboard, the three commands, their dialogs and the error box.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "qt/qt_widgets.h"
+#include "samples/program_images.h"
+#include "ui/application.h"
+
+namespace fs = std::filesystem;
+using ui::qt::WidgetOf;
+
+namespace {
+
+constexpr const char* kSourceFiles = "\\gravir.qj ; \\ramka.qj ";
+constexpr const char* kTargetFiles = "\\gravir ; \\ramka ";
+
+// One QApplication for the whole run, as the program has.
+class QtEnvironment : public testing::Environment {
+  public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ui::Application::Instance().Initialize();
+        ui::Application::Instance().SetTitle("Demo");
+    }
+    void TearDown() override { ui::Application::Instance().Shutdown(); }
+};
+[[maybe_unused]] testing::Environment* const kQt =
+    testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Bytes(samples::ProgramImage image) {
+    return std::string(reinterpret_cast<const char*>(image.start), image.length);
+}
+
+// A mouse click as the window system delivers it, so that modality applies.
+void ClickOn(const ui::Control& control) {
+    QWidget* widget = ui::qt::Widget(control.Handle());
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_NE(window, nullptr) << "the form is not shown";
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      widget->mapTo(widget->window(), widget->rect().center()));
+}
+
+// What a modal box showed, seen from inside its own event loop.
+struct BoxSeen {
+    std::string caption;
+    std::string text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::vector<std::string> buttons;
+    bool okIsDefault = false;
+    bool applicationModal = false;
+    QRect geometry;
+    bool clickOnMainWindowArrived = false;
+};
+
+// Watches for the next modal box, records it, tries a click on the main window past it, and
+// dismisses it with Return. A box that never comes leaves `seen` empty.
+class ModalBoxWatcher {
+  public:
+    explicit ModalBoxWatcher(TForm1& form) : form_(form) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+    std::optional<BoxSeen> seen;
+
+  private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            if (++polls_ > 1000) timer_.stop();  // five seconds: the box is not coming
+            return;
+        }
+        timer_.stop();
+        BoxSeen s;
+        s.caption = ui::qt::FromQt(box->windowTitle());
+        s.text = ui::qt::FromQt(box->text());
+        s.icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            s.buttons.push_back(ui::qt::FromQt(button->text()));
+        s.okIsDefault = box->defaultButton() != nullptr && box->defaultButton()->text() == "OK";
+        s.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        // Placed by its frame's corner, which is what pos() gives.
+        s.geometry = QRect(box->pos(), box->size());
+        // The fill-in command would refill Edit1 if the click got through.
+        form_.Edit1.SetText("");
+        ClickOn(form_.Button3);
+        s.clickOnMainWindowArrived = !form_.Edit1.Text().empty();
+        seen = s;
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    TForm1& form_;
+    QTimer timer_;
+    int polls_ = 0;
+};
+
+// A converter window of its own for each test, shown, in a fresh current folder.
+class Form1Test : public testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        char pattern[] = "/tmp/qj-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        fs::current_path(folder_);
+        form_ = std::make_unique<TForm1>();
+        ui::BuildForm(*form_, TForm1::Definition());
+        Form1 = form_.get();
+    }
+    void TearDown() override {
+        Form1 = nullptr;
+        form_.reset();
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+    void ShowAndActivate() {
+        form_->Show();
+        QWidget* window = ui::qt::Widget(form_->Handle());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    TForm1& form() { return *form_; }
+    fs::path folder_;
+
+  private:
+    fs::path previous_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(Form1Test, WindowHasTheDefinedCaptionFixedClientSizeAndBorderIcons) {
+    QWidget* window = ui::qt::Widget(form().Handle());
+    EXPECT_FALSE(form().Visible()) << "created hidden";
+    EXPECT_EQ(form().Caption(), "QJ converter Mervax v1.2 (Demo)");
+    EXPECT_EQ(window->size(), QSize(317, 179));
+    EXPECT_EQ(window->minimumSize(), QSize(317, 179)) << "not resizable";
+    EXPECT_EQ(window->maximumSize(), QSize(317, 179)) << "not resizable";
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+    ShowAndActivate();
+    EXPECT_TRUE(form().Visible());
+    const QRect desktop = window->screen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - desktop.center()).manhattanLength(), 2) << "centred";
+}
+
+// Every row of the definition against the widget built from it.
+TEST_F(Form1Test, EveryControlMatchesItsDefinition) {
+    for (const auto& row : TForm1::Definition().controls) {
+        SCOPED_TRACE(std::string(row.name));
+        std::visit(
+            [&](auto member) {
+                const auto& control = form().*member;
+                using Kind = std::remove_cvref_t<decltype(control)>;
+                QWidget* widget = ui::qt::Widget(control.Handle());
+                ASSERT_NE(widget, nullptr);
+                EXPECT_EQ(control.Name(), row.name);
+                EXPECT_EQ(widget->parentWidget(), ui::qt::Widget(form().Handle()));
+                EXPECT_EQ(control.Enabled(), row.enabled);
+                EXPECT_EQ(widget->isEnabled(), row.enabled);
+                const QFontInfo font(widget->font());
+                EXPECT_EQ(font.family().toStdString(), "Liberation Sans")
+                    << "stands in for MS Sans Serif";
+                EXPECT_EQ(font.pixelSize(), 11);
+
+                const QRect defined(row.rect.left, row.rect.top, row.rect.width, row.rect.height);
+                if constexpr (std::is_same_v<Kind, ui::Label>) {
+                    auto* label = qobject_cast<QLabel*>(widget);
+                    ASSERT_NE(label, nullptr);
+                    EXPECT_EQ(control.Text(), row.text);
+                    // A label takes its text's room from the defined corner, so it is never
+                    // clipped.
+                    EXPECT_EQ(widget->pos(), defined.topLeft());
+                    EXPECT_GE(widget->height(), row.rect.height);
+                    EXPECT_GE(widget->width(),
+                              QFontMetrics(widget->font()).horizontalAdvance(label->text()));
+                    EXPECT_GE(widget->width(), widget->sizeHint().width());
+                } else {
+                    EXPECT_EQ(widget->geometry(), defined);
+                }
+                if constexpr (std::is_same_v<Kind, ui::Edit>) {
+                    ASSERT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
+                    EXPECT_EQ(control.Text(), row.text);
+                }
+                if constexpr (std::is_same_v<Kind, ui::Button>) {
+                    ASSERT_NE(qobject_cast<QPushButton*>(widget), nullptr);
+                    EXPECT_EQ(control.Text(), row.text);
+                    const QString text = qobject_cast<QPushButton*>(widget)->text();
+                    EXPECT_GE(row.rect.width, QFontMetrics(widget->font()).horizontalAdvance(text));
+                }
+                if constexpr (std::is_same_v<Kind, ui::CheckBox>) {
+                    auto* box = qobject_cast<QCheckBox*>(widget);
+                    ASSERT_NE(box, nullptr);
+                    EXPECT_EQ(control.Text(), row.text);
+                    EXPECT_EQ(control.Checked(), row.checked);
+                    EXPECT_EQ(box->isChecked(), row.checked);
+                }
+                if constexpr (std::is_same_v<Kind, ui::ProgressBar>) {
+                    auto* bar = qobject_cast<QProgressBar*>(widget);
+                    ASSERT_NE(bar, nullptr);
+                    EXPECT_EQ(control.Min(), row.range.min);
+                    EXPECT_EQ(control.Max(), row.range.max);
+                    EXPECT_EQ(control.Position(), row.range.position);
+                    EXPECT_FALSE(bar->isTextVisible()) << "no percentage over the bar";
+                }
+            },
+            row.member);
+    }
+}
+
+TEST_F(Form1Test, FillInTwiceGivesTheSameTextsAndLeavesTheFieldsDisabled) {
+    ShowAndActivate();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ClickOn(form().Button3);
+        EXPECT_EQ(form().Edit1.Text(), kSourceFiles);
+        EXPECT_EQ(form().Edit2.Text(), kTargetFiles);
+        EXPECT_FALSE(form().Edit1.Enabled());
+        EXPECT_FALSE(form().Edit2.Enabled());
+    }
+    EXPECT_TRUE(fs::is_empty(folder_)) << "fill-in writes nothing";
+}
+
+TEST_F(Form1Test, DisabledButtonDoesNothing) {
+    ShowAndActivate();
+    ClickOn(form().Button4);
+    EXPECT_EQ(form().Edit1.Text(), "");
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// Tab and Shift+Tab visit the enabled buttons in tab order; Space and Enter press the focused one.
+TEST_F(Form1Test, KeyboardMovesAmongEnabledButtonsAndPressesThem) {
+    ShowAndActivate();
+    QWindow* window = ui::qt::Widget(form().Handle())->windowHandle();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    QWidget* button2 = ui::qt::Widget(form().Button2.Handle());
+    QWidget* button3 = ui::qt::Widget(form().Button3.Handle());
+    QWidget* button5 = ui::qt::Widget(form().Button5.Handle());
+    EXPECT_EQ(focused(), button2) << "the first enabled control in tab order has the focus";
+
+    for (QWidget* next : {button3, button5, button2}) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        EXPECT_EQ(focused(), next) << "Tab";
+    }
+    for (QWidget* previous : {button5, button3, button2}) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), previous) << "Shift+Tab";
+    }
+
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(focused(), button3);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QTest::toString(key));
+        form().Edit1.SetText("");
+        QTest::keyClick(window, key);
+        EXPECT_EQ(form().Edit1.Text(), kSourceFiles);
+    }
+}
+
+TEST_F(Form1Test, ConvertWritesBothFilesThenShowsTheModalCompletionBox) {
+    ShowAndActivate();
+    ModalBoxWatcher watcher(form());
+    ClickOn(form().Button5);
+
+    ASSERT_TRUE(watcher.seen.has_value()) << "no completion box";
+    const BoxSeen& box = *watcher.seen;
+    EXPECT_EQ(box.caption, "Demo");
+    EXPECT_EQ(box.text, "Два файла конвертированы и находятся в текущей папке!!!");
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(box.okIsDefault);
+    EXPECT_TRUE(box.applicationModal);
+    EXPECT_FALSE(box.clickOnMainWindowArrived) << "the main window took a click past the box";
+    const QRect desktop = ui::qt::Widget(form().Handle())->screen()->availableGeometry();
+    EXPECT_LE((box.geometry.center() - desktop.center()).manhattanLength(), 2) << "centred";
+
+    EXPECT_EQ(form().Edit2.Text(), kTargetFiles);
+    EXPECT_EQ(ReadAll("gravir"), Bytes(samples::EngravingImage()));
+    EXPECT_EQ(ReadAll("ramka"), Bytes(samples::FrameImage()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 2);
+}
+
+struct ErrorCase {
+    const char* what;
+    std::function<void()> arrange;
+    const char* shown;
+    std::function<void()> expectAfter;
+};
+
+TEST_F(Form1Test, FileThatCannotBeCreatedShowsTheErrorBoxAndTheWindowGoesOn) {
+    const ErrorCase cases[] = {
+        {"a folder named gravir", [] { fs::create_directory("gravir"); },
+         "Cannot create file gravir.", [] { EXPECT_FALSE(fs::exists("ramka")); }},
+        {"a read-only ramka",
+         [] {
+             std::ofstream("ramka") << "old";
+             chmod("ramka", 0444);
+         },
+         "Cannot create file ramka.",
+         [] {
+             EXPECT_EQ(ReadAll("gravir"), Bytes(samples::EngravingImage())) << "gravir complete";
+             EXPECT_EQ(ReadAll("ramka"), "old");
+         }},
+    };
+    ShowAndActivate();
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = folder_ / c.what;
+        fs::create_directory(here);
+        fs::current_path(here);
+        c.arrange();
+        {
+            ModalBoxWatcher watcher(form());
+            ClickOn(form().Button5);
+            ASSERT_TRUE(watcher.seen.has_value()) << "no error box";
+            EXPECT_EQ(watcher.seen->caption, "Demo");
+            EXPECT_EQ(watcher.seen->text, c.shown);
+            EXPECT_EQ(watcher.seen->icon, QMessageBox::Critical);
+            EXPECT_EQ(watcher.seen->buttons, std::vector<std::string>{"OK"});
+            EXPECT_TRUE(watcher.seen->applicationModal);
+            EXPECT_FALSE(watcher.seen->clickOnMainWindowArrived);
+        }
+        c.expectAfter();
+        // Still usable: a command runs again.
+        form().Edit1.SetText("");
+        ClickOn(form().Button3);
+        EXPECT_EQ(form().Edit1.Text(), kSourceFiles);
+        EXPECT_TRUE(form().Visible());
+        fs::current_path(folder_);
+    }
+}
+
+// The exit command closes the main form, which ends the application's loop.
+TEST(Form1Exit, ExitButtonEndsTheMessageLoop) {
+    ui::Application& app = ui::Application::Instance();
+    app.CreateForm(Form1);
+    ASSERT_EQ(app.MainForm(), Form1);
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        ClickOn(Form1->Button2);
+        clicked = true;
+    });
+    // Should the click not end the loop, this ends it so that the test fails instead of hanging.
+    bool timedOut = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    watchdog.start(5000);
+    app.Run();
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(timedOut);
+    EXPECT_FALSE(Form1->Visible());
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The three commands through the real window: fill-in, convert with its completion box, exit,
+// and every way the convert command can fail, each followed by proof the window still works.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "expected.h"
+#include "probe.h"
+#include "samples/program_images.h"
+#include "session.h"
+
+namespace automation {
+namespace {
+
+std::string Contents(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Bytes(samples::ProgramImage image) {
+    return {reinterpret_cast<const char*>(image.start), image.length};
+}
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class CommandsTest : public testing::Test {
+protected:
+    HWND Control(std::string_view name) const { return session_->Children()[IndexOf(name)]; }
+    void Click(std::string_view name) const { PostMessageW(Control(name), BM_CLICK, 0, 0); }
+
+    // Clicks "конвертировать" and returns the box that follows, or fails.
+    HWND Convert() const {
+        Click("Button5");
+        const HWND box = session_->WaitForBox();
+        EXPECT_NE(box, nullptr) << "no message box after convert";
+        return box;
+    }
+
+    // The window still answers: the fill-in command works and convert succeeds afterwards.
+    void ExpectStillWorking(const std::wstring& folder) const {
+        EXPECT_TRUE(IsWindowEnabled(session_->Main()));
+        Click("Button3");
+        session_->Sync();
+        EXPECT_EQ(TextOf(Control("Edit2")), kTargetFiles);
+        const HWND box = Convert();
+        if (box == nullptr) return;
+        EXPECT_EQ(ReadBox(box).text, kDoneMessage);
+        EXPECT_TRUE(DismissBox(box));
+        EXPECT_EQ(Contents(folder + L"\\gravir"), Bytes(samples::EngravingImage()));
+    }
+
+    void Start(const std::wstring& folder) { session_.emplace(folder); }
+
+    std::optional<Session> session_;
+};
+
+TEST_F(CommandsTest, FillInSetsBothFieldsEveryTimeAndLeavesThemDisabled) {
+    ScratchFolder folder;
+    Start(folder.Path());
+    for (int time = 0; time < 2; ++time) {
+        Click("Button3");
+        session_->Sync();
+        EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
+        EXPECT_EQ(TextOf(Control("Edit2")), kTargetFiles);
+        EXPECT_FALSE(IsWindowEnabled(Control("Edit1")));
+        EXPECT_FALSE(IsWindowEnabled(Control("Edit2")));
+    }
+    EXPECT_TRUE(session_->Boxes().empty());
+    EXPECT_FALSE(Exists(folder / L"gravir")) << "fill-in writes nothing";
+}
+
+TEST_F(CommandsTest, ConvertWritesBothFilesAndShowsATrulyModalCompletionBox) {
+    ScratchFolder folder;
+    // An older, longer "gravir" is cut to the image, not partly overwritten.
+    std::ofstream(std::filesystem::path(folder / L"gravir"), std::ios::binary)
+        << std::string(20000, 'x');
+    Start(folder.Path());
+    const HWND box = Convert();
+    ASSERT_NE(box, nullptr);
+
+    const BoxContents contents = ReadBox(box);
+    EXPECT_EQ(contents.caption, L"Demo");
+    EXPECT_EQ(contents.text, kDoneMessage);
+    EXPECT_FALSE(contents.icon);
+    ASSERT_EQ(contents.buttons.size(), 1u);
+    EXPECT_EQ(contents.buttons.front(), L"OK");
+    EXPECT_TRUE(contents.firstButtonIsDefault);
+    EXPECT_FALSE(IsWindowEnabled(session_->Main())) << "the main window takes no input";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), GetWindow(session_->Main(), GW_OWNER));
+
+    EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
+    EXPECT_EQ(TextOf(Control("Edit2")), kTargetFiles);
+    EXPECT_EQ(Contents(folder / L"gravir"), Bytes(samples::EngravingImage()));
+    const std::string ramka = Contents(folder / L"ramka");
+    EXPECT_EQ(ramka.size(), 5430u);
+    EXPECT_EQ(ramka, Bytes(samples::FrameImage()));
+
+    ASSERT_TRUE(DismissBox(box));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(session_->Main()) != FALSE; }));
+    // Activation and focus come back to the button that was pressed.
+    EXPECT_TRUE(WaitFor([&] { return ActiveOf(session_->ThreadId()) == session_->Main(); }));
+    EXPECT_TRUE(WaitFor([&] { return FocusOf(session_->ThreadId()) == Control("Button5"); }));
+    EXPECT_TRUE(session_->Boxes().empty());
+}
+
+TEST_F(CommandsTest, ExitEndsTheProgramWithCodeZero) {
+    ScratchFolder folder;
+    Start(folder.Path());
+    Click("Button2");
+    EXPECT_EQ(session_->WaitForExit(), 0u);
+}
+
+TEST_F(CommandsTest, ClosingByTheTitleBarEndsTheProgramWithCodeZero) {
+    ScratchFolder folder;
+    Start(folder.Path());
+    PostMessageW(session_->Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(session_->WaitForExit(), 0u);
+}
+
+// The error box of a failed convert: caption, error icon, the message with its ".".
+void ExpectErrorBox(HWND box, std::wstring_view message) {
+    ASSERT_NE(box, nullptr);
+    const BoxContents contents = ReadBox(box);
+    EXPECT_EQ(contents.caption, L"Demo");
+    EXPECT_EQ(contents.text, message);
+    EXPECT_TRUE(contents.icon) << "the error icon";
+    ASSERT_EQ(contents.buttons.size(), 1u);
+    EXPECT_EQ(contents.buttons.front(), L"OK");
+}
+
+TEST_F(CommandsTest, AFolderNamedGravirStopsConvertWithAnErrorBox) {
+    ScratchFolder folder;
+    ASSERT_TRUE(CreateDirectoryW((folder / L"gravir").c_str(), nullptr));
+    Start(folder.Path());
+    const HWND box = Convert();
+    ExpectErrorBox(box, L"Cannot create file gravir.");
+    EXPECT_FALSE(IsWindowEnabled(session_->Main()));
+    EXPECT_FALSE(Exists(folder / L"ramka")) << "the command stopped at gravir";
+    EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles) << "the fields keep their new texts";
+    ASSERT_TRUE(DismissBox(box));
+    EXPECT_TRUE(session_->Boxes().empty()) << "no completion box after an error";
+    ASSERT_TRUE(RemoveDirectoryW((folder / L"gravir").c_str()));
+    ExpectStillWorking(folder.Path());
+}
+
+TEST_F(CommandsTest, RamkaHeldOpenElsewhereFailsAfterGravirIsCompleteAndClosed) {
+    ScratchFolder folder;
+    const HANDLE holder = CreateFileW((folder / L"ramka").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    Start(folder.Path());
+    const HWND box = Convert();
+    ExpectErrorBox(box, L"Cannot create file ramka.");
+    EXPECT_EQ(Contents(folder / L"gravir"), Bytes(samples::EngravingImage()));
+    // Closed: nobody else holds it, so it opens with no sharing at all.
+    const HANDLE gravir = CreateFileW((folder / L"gravir").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(gravir, INVALID_HANDLE_VALUE) << "gravir is still open in the program";
+    if (gravir != INVALID_HANDLE_VALUE) CloseHandle(gravir);
+    ASSERT_TRUE(DismissBox(box));
+    CloseHandle(holder);
+    ExpectStillWorking(folder.Path());
+}
+
+TEST_F(CommandsTest, AFullDiskIsReportedAsAFailedWrite) {
+    const std::wstring& disk = TheSetup().fullDiskDir;
+    if (disk.empty())
+        GTEST_SKIP() << "no small file system mounted (QJ_FULL_DISK_DIR): mounting one needs root";
+    Start(disk);
+    const HWND box = Convert();
+    ExpectErrorBox(box, L"Cannot write file gravir.");
+    ASSERT_TRUE(DismissBox(box));
+    EXPECT_TRUE(session_->Boxes().empty()) << "no completion box after an error";
+    EXPECT_TRUE(IsWindowEnabled(session_->Main()));
+    Click("Button3");
+    session_->Sync();
+    EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
+    DeleteFileW((disk + L"\\gravir").c_str());
+}
+
+}  // namespace
+}  // namespace automation

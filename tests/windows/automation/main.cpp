@@ -1,0 +1,37 @@
+// The automation program: GoogleTest cases against a running qj-converter.exe, and one helper
+// for the shell scripts that drive the window with a real mouse:
+//   qj-automation.exe locate NAME   prints the screen point at the centre of control NAME
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "expected.h"
+#include "probe.h"
+
+namespace {
+
+HWND FindConverterWindow() {
+    return FindWindowW(L"QjConverterForm", automation::kCaption.data());
+}
+
+int Locate(const char* name) {
+    const HWND main = FindConverterWindow();
+    const std::size_t index = automation::IndexOf(name);
+    if (main == nullptr || index >= automation::kControls.size()) return 1;
+    HWND child = GetWindow(main, GW_CHILD);
+    for (std::size_t i = 0; i < index && child != nullptr; ++i) child = GetWindow(child, GW_HWNDNEXT);
+    if (child == nullptr) return 1;
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    std::printf("%ld %ld\n", (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "locate") return Locate(argv[2]);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

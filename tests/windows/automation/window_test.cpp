@@ -1,0 +1,147 @@
+// The converter window as it is shown: size, frame, colour, every control, and the task bar.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "expected.h"
+#include "probe.h"
+#include "session.h"
+
+namespace automation {
+namespace {
+
+// Design pixels at the resolution the prefix runs at, rounded as Windows rounds (half away).
+LONG AtDpi(LONG value) {
+    return MulDiv(value, static_cast<int>(TheSetup().expectedDpi), 96);
+}
+
+std::wstring_view ClassFor(Kind kind) {
+    switch (kind) {
+        case Kind::Label:
+            return L"Static";
+        case Kind::Edit:
+            return L"Edit";
+        case Kind::Button:
+        case Kind::CheckBox:
+            return L"Button";
+        case Kind::ProgressBar:
+            return L"msctls_progress32";
+    }
+    return L"";
+}
+
+class WindowTest : public testing::Test {
+protected:
+    ScratchFolder folder_;
+    Session session_{folder_.Path()};
+};
+
+TEST_F(WindowTest, HasTheClientAreaFrameAndPlaceOfItsDefinition) {
+    const HWND main = session_.Main();
+    EXPECT_EQ(TextOf(main), kCaption);
+    const SIZE client = ClientSize(main);
+    EXPECT_EQ(client.cx, AtDpi(kClientSize.cx));
+    EXPECT_EQ(client.cy, AtDpi(kClientSize.cy));
+
+    const LONG style = GetWindowLongW(main, GWL_STYLE);
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    EXPECT_NE(style & WS_SYSMENU, 0) << "system menu";
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0) << "minimize button";
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0) << "no maximize button";
+    EXPECT_EQ(style & WS_THICKFRAME, 0) << "a single border cannot be dragged";
+
+    // Centred on the desktop's work area.
+    RECT area{}, frame{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(main, &frame);
+    EXPECT_NEAR((frame.left + frame.right) / 2, (area.left + area.right) / 2, 1);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2, (area.top + area.bottom) / 2, 1);
+}
+
+TEST_F(WindowTest, IsPaintedInTheButtonFaceColour) {
+    ASSERT_TRUE(BringToFront(session_.Main()));
+    // Right of the first label, where nothing but the window's background is drawn.
+    POINT spot{AtDpi(300), AtDpi(6)};
+    ClientToScreen(session_.Main(), &spot);
+    const HDC screen = GetDC(nullptr);
+    const COLORREF seen = GetPixel(screen, spot.x, spot.y);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(seen, GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(WindowTest, ShowsEveryControlAtItsRectangleWithItsTextAndStateInTabOrder) {
+    const std::vector<HWND> children = session_.Children();
+    ASSERT_EQ(children.size(), kControls.size());
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const ExpectedControl& want = kControls[i];
+        const HWND child = children[i];
+        SCOPED_TRACE(std::string(want.name));
+        EXPECT_EQ(ClassOf(child), ClassFor(want.kind));
+        const RECT rect = RectIn(child, session_.Main());
+        EXPECT_EQ(rect.left, AtDpi(want.rect.left));
+        EXPECT_EQ(rect.top, AtDpi(want.rect.top));
+        EXPECT_EQ(rect.bottom - rect.top, AtDpi(want.rect.bottom - want.rect.top));
+        if (want.kind == Kind::Label)  // labels grow to their text, never shrink
+            EXPECT_GE(rect.right - rect.left, AtDpi(want.rect.right - want.rect.left));
+        else
+            EXPECT_EQ(rect.right - rect.left, AtDpi(want.rect.right - want.rect.left));
+        EXPECT_EQ(TextOf(child), want.text);
+        EXPECT_EQ(IsWindowEnabled(child) != FALSE, want.enabled);
+        EXPECT_TRUE(IsWindowVisible(child));
+
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        const bool takesFocus = want.kind != Kind::Label && want.kind != Kind::ProgressBar;
+        EXPECT_EQ((style & WS_TABSTOP) != 0, takesFocus) << "tab stop";
+        switch (want.kind) {
+            case Kind::Button:
+                EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON) << "no default role";
+                break;
+            case Kind::CheckBox:
+                EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
+                EXPECT_EQ(Ask(child, BM_GETCHECK), want.checked ? BST_CHECKED : BST_UNCHECKED);
+                break;
+            case Kind::ProgressBar:
+                EXPECT_EQ(Ask(child, PBM_GETRANGE, TRUE), 0);
+                EXPECT_EQ(Ask(child, PBM_GETRANGE, FALSE), 100);
+                EXPECT_EQ(Ask(child, PBM_GETPOS), 0);
+                break;
+            case Kind::Edit:
+                EXPECT_EQ(style & ES_MULTILINE, 0);
+                break;
+            case Kind::Label:
+                break;
+        }
+    }
+}
+
+// The task bar lists visible top-level windows that nobody owns.
+TEST_F(WindowTest, LeavesOneUnownedWindowTitledDemoForTheTaskBar) {
+    std::vector<HWND> unowned;
+    for (HWND window : session_.TopLevelWindows())
+        if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr)
+            unowned.push_back(window);
+    ASSERT_EQ(unowned.size(), 1u);
+    EXPECT_EQ(TextOf(unowned.front()), L"Demo");
+    EXPECT_EQ(GetWindow(session_.Main(), GW_OWNER), unowned.front());
+    EXPECT_EQ(GetWindowLongW(session_.Main(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+}
+
+TEST_F(WindowTest, MinimizesAndRestoresThroughTheTaskBarButton) {
+    const HWND main = session_.Main();
+    const HWND application = GetWindow(main, GW_OWNER);
+    ASSERT_NE(application, nullptr);
+    Ask(main, WM_SYSCOMMAND, SC_MINIMIZE);  // the window's own minimize button
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(application) && !IsWindowVisible(main); }));
+    Ask(application, WM_SYSCOMMAND, SC_RESTORE);  // what a click on the task bar button sends
+    EXPECT_TRUE(WaitFor([&] { return !IsIconic(application) && IsWindowVisible(main); }));
+    EXPECT_EQ(ClientSize(main).cx, AtDpi(kClientSize.cx));
+
+    // Still working: the fill-in button fills both fields.
+    PostMessageW(session_.Children()[IndexOf("Button3")], BM_CLICK, 0, 0);
+    session_.Sync();
+    EXPECT_EQ(TextOf(session_.Children()[IndexOf("Edit1")]), kSourceFiles);
+}
+
+}  // namespace
+}  // namespace automation

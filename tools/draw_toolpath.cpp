@@ -1,0 +1,119 @@
+// Draws a part program as an SVG toolpath: cutting moves solid, arcs as SVG arcs, Y axis up.
+//
+//   draw_toolpath [--rapids] (--builtin gravir|ramka | FILE) > drawing.svg
+//
+// FILE is a program image as the converter writes it; --rapids adds the positioning moves, dashed.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "samples/program_images.h"
+#include "tests/samples/program_reader.h"
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: draw_toolpath [--rapids] (--builtin gravir|ramka | FILE) > drawing.svg\n";
+    return 2;
+}
+
+std::string Num(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
+    return text;
+}
+
+// SVG's y grows downwards, so every y is written negated; a clockwise arc stays clockwise on
+// screen, which SVG calls the positive sweep.
+std::string Segment(const qjtest::Move& m) {
+    std::string d = "M" + Num(m.from.x) + " " + Num(-m.from.y) + " ";
+    if (m.kind == qjtest::MoveKind::Clockwise || m.kind == qjtest::MoveKind::Anticlockwise) {
+        const double r = std::fabs(m.radius);
+        d += "A" + Num(r) + " " + Num(r) + " 0 0 " +
+             (m.kind == qjtest::MoveKind::Clockwise ? "1 " : "0 ");
+    } else {
+        d += "L";
+    }
+    return d + Num(m.to.x) + " " + Num(-m.to.y);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool rapids = false;
+    std::vector<unsigned char> bytes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rapids") {
+            rapids = true;
+        } else if (arg == "--builtin" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            samples::ProgramImage image{};
+            if (name == "gravir") {
+                image = samples::EngravingImage();
+            } else if (name == "ramka") {
+                image = samples::FrameImage();
+            } else {
+                return Usage();
+            }
+            bytes.assign(image.start, image.start + image.length);
+        } else if (!arg.empty() && arg[0] != '-') {
+            std::ifstream in(arg, std::ios::binary);
+            if (!in) {
+                std::cerr << "draw_toolpath: cannot open " << arg << "\n";
+                return 1;
+            }
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else {
+            return Usage();
+        }
+    }
+    if (bytes.empty()) return Usage();
+
+    qjtest::Program program;
+    try {
+        program = qjtest::ReadProgramImage(bytes.data(), bytes.size());
+    } catch (const qjtest::ReadError& e) {
+        std::cerr << "draw_toolpath: " << e.what() << "\n";
+        return 1;
+    }
+
+    const qjtest::Extents& e = program.cut_extents;
+    const double margin = 0.03 * std::max(e.max_x - e.min_x, e.max_y - e.min_y);
+    const double width = e.max_x - e.min_x + 2 * margin;
+    const double height = e.max_y - e.min_y + 2 * margin;
+    const double stroke = std::max(width, height) / 600;
+    const double scale = 1200 / width;
+
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << Num(e.min_x - margin) << " "
+        << Num(-e.max_y - margin) << " " << Num(width) << " " << Num(height) << "\" width=\""
+        << Num(width * scale) << "\" height=\"" << Num(height * scale) << "\">\n";
+    svg << "<rect x=\"" << Num(e.min_x - margin) << "\" y=\"" << Num(-e.max_y - margin)
+        << "\" width=\"" << Num(width) << "\" height=\"" << Num(height) << "\" fill=\"white\"/>\n";
+    if (rapids) {
+        svg << "<g fill=\"none\" stroke=\"#9ab\" stroke-width=\"" << Num(stroke / 2)
+            << "\" stroke-dasharray=\"" << Num(stroke * 4) << "\">\n";
+        for (const auto& m : program.rapids) svg << "<path d=\"" << Segment(m) << "\"/>\n";
+        svg << "</g>\n";
+    }
+    svg << "<g fill=\"none\" stroke=\"#222\" stroke-width=\"" << Num(stroke)
+        << "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+    for (const auto& contour : program.contours) {
+        svg << "<path d=\"";
+        for (std::size_t i = 0; i < contour.cuts.size(); ++i) {
+            svg << (i ? " " : "") << Segment(contour.cuts[i]);
+        }
+        svg << "\"/>\n";
+    }
+    svg << "</g>\n</svg>\n";
+    std::cout << svg.str();
+    return 0;
+}
