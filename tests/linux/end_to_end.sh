@@ -114,6 +114,7 @@ sleep 0.2  # a refused resize shows as nothing happening
 read -r _ _ w h < <(geometry "$main")
 [ "$w $h" = "317 179" ] || fail "a resize request made it ${w}x$h"
 pass "minimizable, neither maximizable nor resizable"
+xdotool windowactivate --sync "$main"  # drawn as the window in use
 screenshot "$shots/window.png" "$main"
 
 # --- Convert by mouse, dismiss with Return ---------------------------------------------------

@@ -155,8 +155,11 @@ TEST_F(FileStreamTest, ReportsAFileHeldOpenWithoutSharingAndLeavesItAlone) {
 
 TEST_F(FileStreamTest, AWriteThatFindsNoRoomIsAnError) {
     // Wine maps Z: to the Unix root; its /dev/full takes no byte and reports a full disk.
-    if (GetFileAttributesW(L"Z:\\dev\\full") == INVALID_FILE_ATTRIBUTES)
+    const HANDLE probe = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
         GTEST_SKIP() << "no full device at Z:\\dev\\full (not running under Wine)";
+    CloseHandle(probe);
     const std::string bytes(4096, 'g');
     ui::FileStream stream("Z:\\dev\\full");
     EXPECT_EQ(MessageOf([&] { stream.Write(bytes.data(), bytes.size()); }),

@@ -1,10 +1,16 @@
 // The automation program: GoogleTest cases against a running qj-converter.exe, and one helper
 // for the shell scripts that drive the window with a real mouse:
-//   qj-automation.exe locate NAME   prints the screen point at the centre of control NAME
+//   qj-automation.exe locate NAME          prints the screen point at the centre of control NAME
+//   qj-automation.exe verify-files FOLDER  fails unless FOLDER's gravir and ramka are the images
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+
+#include "samples/program_images.h"
 
 #include "expected.h"
 #include "probe.h"
@@ -28,10 +34,26 @@ int Locate(const char* name) {
     return 0;
 }
 
+bool HoldsImage(const std::filesystem::path& path, samples::ProgramImage image) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const bool same = bytes == std::string(reinterpret_cast<const char*>(image.start), image.length);
+    if (!same) std::fprintf(stderr, "%s: %zu bytes, not the image\n", path.string().c_str(), bytes.size());
+    return same;
+}
+
+int VerifyFiles(const char* folder) {
+    const std::filesystem::path base(folder);
+    const bool gravir = HoldsImage(base / "gravir", samples::EngravingImage());
+    const bool ramka = HoldsImage(base / "ramka", samples::FrameImage());
+    return gravir && ramka ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "locate") return Locate(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "verify-files") return VerifyFiles(argv[2]);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

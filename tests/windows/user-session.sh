@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Works the program as a user would, with a real pointer and keyboard (xdotool) on a private
+# desktop: convert, dismiss the box with Return, check both files, provoke the error box, then
+# exit with the "ВЫХОД" button and expect exit code 0. Screenshots of the window and of both
+# boxes are left in SCREENSHOTS.
+#   user-session.sh WINE_RUN PREFIX WITH_DESKTOP AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
+set -euo pipefail
+
+if [ "${1:-}" != --inside ]; then
+  wine_run=$1 prefix=$2 desktop=$3
+  "$wine_run" --prefix "$prefix" --stop
+  set +e
+  "$desktop" -- "$0" --inside "$@"
+  status=$?
+  set -e
+  "$wine_run" --prefix "$prefix" --stop || true
+  exit $status
+fi
+shift
+wine_run=$1 prefix=$2 automation=$4 converter=$5 screenshots=$6
+mkdir -p "$screenshots"
+work=$(mktemp -d)
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "user-session: $*" >&2; exit 1; }
+run() { "$wine_run" --prefix "$prefix" "$@"; }
+
+# Visible windows whose title matches, ignoring the application window, which has no size.
+windows_named() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    local width
+    width=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ { split($2, s, "x"); print s[1] }')
+    [ "${width:-0}" -gt 20 ] && echo "$id"
+  done
+  return 0
+}
+wait_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(windows_named "$1" | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 200); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    [ -z "$(windows_named "$2" | grep -x "$1")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+click_control() {
+  local point
+  point=$(run "$automation" locate "$1" | tr -d '\r') || fail "cannot find control $1"
+  xdotool mousemove $point click 1
+}
+shoot() { import -frame -window "$1" "$screenshots/$2" 2>/dev/null || import -window "$1" "$screenshots/$2"; }
+
+cd "$work"
+run "$converter" &
+app=$!
+main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') || fail "the window did not appear"
+shoot "$main" window.png
+
+# Convert: the completion box, and a second click on the main window starts nothing.
+click_control Button5
+box=$(wait_window '^Demo$') || fail "no completion box after clicking convert"
+click_control Button5
+for _ in $(seq 10); do
+  [ "$(windows_named '^Demo$' | wc -l)" -eq 1 ] || fail "a second box opened behind the first"
+  sleep 0.05
+done
+shoot "$box" completion-box.png
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+wait_gone "$box" '^Demo$' || fail "Return did not dismiss the completion box"
+run "$automation" verify-files "$(echo "Z:$work" | tr / '\\')" || fail "the files are wrong"
+
+# An error: a folder where "gravir" should go.
+rm -f gravir
+mkdir gravir
+click_control Button5
+box=$(wait_window '^Demo$') || fail "no error box"
+shoot "$box" error-box.png
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+wait_gone "$box" '^Demo$' || fail "Return did not dismiss the error box"
+
+click_control Button2
+set +e
+wait "$app"
+status=$?
+set -e
+app=
+[ $status -eq 0 ] || fail "the program ended with exit code $status, not 0"
+echo "user-session: passed; screenshots in $screenshots"
