@@ -73,11 +73,9 @@ fi
 # One server for the whole run, kept for a minute after its last program: later programs
 # start in a fraction of a second. It and Wine's own service processes are started here with
 # no terminal, since whatever holds the caller's output open would make CTest wait for them.
-server_socket=/tmp/.wine-$(id -u)/$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))/socket
-if [ ! -S "$server_socket" ]; then
-  "$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
-fi
+# When they run already, both calls return at once (about 0.2 s together).
+"$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
+"$wine" wineboot </dev/null >/dev/null 2>&1 || true
 flock -u 9
 [ $# -gt 0 ] || exit 0
 exec "$wine" "$@"

@@ -105,9 +105,20 @@ LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SYSCOMMAND:
+            // Windows hides and shows owned windows along with their owner by itself; not every
+            // system that runs Windows programs does, so both happen here explicitly too.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE && !IsIconic(window_)) {
+                const HWND main = MainWindow();
+                hidMainWindow_ = main != nullptr && IsWindowVisible(main);
+                DefWindowProcW(window_, message, wParam, lParam);
+                if (hidMainWindow_) ShowWindow(main, SW_HIDE);
+                return 0;
+            }
             if ((wParam & 0xFFF0) == SC_RESTORE && IsIconic(window_)) {
                 DefWindowProcW(window_, message, wParam, lParam);
                 const HWND main = MainWindow();
+                if (main != nullptr && hidMainWindow_) ShowWindow(main, SW_SHOW);
+                hidMainWindow_ = false;
                 if (main != nullptr && IsWindowVisible(main)) SetActiveWindow(main);
                 return 0;
             }

@@ -36,6 +36,7 @@ private:
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     HWND window_ = nullptr;
+    bool hidMainWindow_ = false;  // the main window was hidden by minimizing this one
 };
 
 }  // namespace win32

@@ -9,12 +9,12 @@
 namespace ui {
 
 void Button::Create(Form& parent, const ControlProps& props) {
-    const win32::ChildSpec spec{
+    const win32::ChildKind kind{
         .windowClass = L"BUTTON",
         .style = WS_TABSTOP | BS_PUSHBUTTON,
         .button = this,
     };
-    Attach(props.name, win32::FormWindow::Of(parent).AddChild(spec, props));
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
 std::string Button::Text() const { return win32::ControlText(*this); }

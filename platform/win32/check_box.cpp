@@ -9,12 +9,12 @@
 namespace ui {
 
 void CheckBox::Create(Form& parent, const ControlProps& props) {
-    const win32::ChildSpec spec{
+    const win32::ChildKind kind{
         .windowClass = L"BUTTON",
         .style = WS_TABSTOP | BS_AUTOCHECKBOX,
         .onFormColour = true,
     };
-    const HWND window = win32::FormWindow::Of(parent).AddChild(spec, props);
+    const HWND window = win32::FormWindow::Of(parent).AddChild(kind, props);
     SendMessageW(window, BM_SETCHECK, props.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     Attach(props.name, window);
 }

@@ -9,12 +9,12 @@
 namespace ui {
 
 void Edit::Create(Form& parent, const ControlProps& props) {
-    const win32::ChildSpec spec{
+    const win32::ChildKind kind{
         .windowClass = L"EDIT",
         .style = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
         .exStyle = WS_EX_CLIENTEDGE,
     };
-    Attach(props.name, win32::FormWindow::Of(parent).AddChild(spec, props));
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
 std::string Edit::Text() const { return win32::ControlText(*this); }

@@ -107,15 +107,15 @@ SIZE FormWindow::OuterSize() const {
                                FormStyle(props_), kFormExStyle, dpi_);
 }
 
-HWND FormWindow::AddChild(const ChildSpec& spec, const ui::ControlProps& props) {
-    DWORD style = WS_CHILD | WS_VISIBLE | spec.style;
+HWND FormWindow::AddChild(const ChildKind& kind, const ui::ControlProps& props) {
+    DWORD style = WS_CHILD | WS_VISIBLE | kind.style;
     if (!props.enabled) style |= WS_DISABLED;
     const int id = nextId_++;
     const HWND child = CreateWindowExW(
-        spec.exStyle, spec.windowClass, Widen(props.text).c_str(), style, 0, 0, 0, 0, window_,
+        kind.exStyle, kind.windowClass, Widen(props.text).c_str(), style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (child == nullptr) throw ui::Exception("Cannot create the control " + std::string(props.name));
-    children_.push_back(Child{child, props.rect, spec.button, spec.fitText, spec.onFormColour});
+    children_.push_back(Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour});
     WindowDc dc(window_);
     PlaceChild(children_.back(), dc.Get());
     return child;
@@ -140,14 +140,18 @@ void FormWindow::PlaceChild(const Child& child, HDC dc) const {
     const HFONT font = fonts_->For(dc, text);
     SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     int width = Scaled(child.design.width);
+    int height = Scaled(child.design.height);
     if (child.fitText && !text.empty()) {
+        // The design height holds the design font; a scaled face may reach a row further.
         Selection selected(dc, font);
         SIZE extent{};
-        if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent))
+        if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
             width = std::max(width, static_cast<int>(extent.cx));
+            height = std::max(height, static_cast<int>(extent.cy));
+        }
     }
     SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top),
-                 width, Scaled(child.design.height), SWP_NOZORDER | SWP_NOACTIVATE);
+                 width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormWindow::ApplyDpi(UINT dpi) {
@@ -263,7 +267,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 const HWND owner = GetWindow(window_, GW_OWNER);
                 if (owner != nullptr) {
                     RememberFocus();
-                    ShowWindow(owner, SW_MINIMIZE);
+                    SendMessageW(owner, WM_SYSCOMMAND, SC_MINIMIZE, 0);
                     return 0;
                 }
             }

@@ -17,7 +17,7 @@
 namespace win32 {
 
 // How a control kind asks its form for a native child.
-struct ChildSpec {
+struct ChildKind {
     const wchar_t* windowClass;
     DWORD style;
     DWORD exStyle = 0;
@@ -39,7 +39,7 @@ public:
 
     // Creates a child at the control's rectangle with its text, state and font; children take
     // the focus in the order they are created.
-    HWND AddChild(const ChildSpec& spec, const ui::ControlProps& props);
+    HWND AddChild(const ChildKind& kind, const ui::ControlProps& props);
     // The child's text was replaced: its font is chosen again for the new text.
     void TextChanged(HWND child);
 

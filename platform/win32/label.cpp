@@ -9,13 +9,13 @@
 namespace ui {
 
 void Label::Create(Form& parent, const ControlProps& props) {
-    const win32::ChildSpec spec{
+    const win32::ChildKind kind{
         .windowClass = L"STATIC",
         .style = SS_LEFT | SS_NOPREFIX,
         .fitText = true,
         .onFormColour = true,
     };
-    Attach(props.name, win32::FormWindow::Of(parent).AddChild(spec, props));
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
 std::string Label::Text() const { return win32::ControlText(*this); }

@@ -19,8 +19,8 @@ LRESULT Ask(const Control& control, UINT message, WPARAM wParam) {
 }  // namespace
 
 void ProgressBar::Create(Form& parent, const ControlProps& props) {
-    const win32::ChildSpec spec{.windowClass = PROGRESS_CLASSW, .style = 0};
-    const HWND window = win32::FormWindow::Of(parent).AddChild(spec, props);
+    const win32::ChildKind kind{.windowClass = PROGRESS_CLASSW, .style = 0};
+    const HWND window = win32::FormWindow::Of(parent).AddChild(kind, props);
     SendMessageW(window, PBM_SETRANGE32, static_cast<WPARAM>(props.range.min),
                  static_cast<LPARAM>(props.range.max));
     SendMessageW(window, PBM_SETPOS, static_cast<WPARAM>(props.range.position), 0);

@@ -61,7 +61,31 @@ click_control() {
   point=$(run "$automation" locate "$1" | tr -d '\r') || fail "cannot find control $1"
   xdotool mousemove $point click 1
 }
-shoot() { import -frame -window "$1" "$screenshots/$2" 2>/dev/null || import -window "$1" "$screenshots/$2"; }
+# Cut from the whole screen with the window manager's frame: grabbing the window by itself
+# gives a black picture for some of Wine's windows. Taken once the window is active and two
+# pictures in a row agree, so that it has been painted.
+shoot() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  local file=$screenshots/$2 x y width height extents left right top bottom
+  read -r x y width height < <(xwininfo -id "$1" |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ' || true)
+  IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+  local crop=$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))
+  import -window root -crop "$crop" +repage "$file.previous.png"
+  for _ in $(seq 100); do
+    sleep 0.05
+    import -window root -crop "$crop" +repage "$file"
+    if cmp -s "$file" "$file.previous.png" &&
+      [ "$(identify -format '%k' "$file" 2>/dev/null || echo 0)" -gt 8 ]; then
+      rm -f "$file.previous.png"
+      return 0
+    fi
+    mv "$file" "$file.previous.png"
+  done
+  fail "the window for $2 was never painted"
+}
 
 cd "$work"
 run "$converter" &

@@ -81,11 +81,18 @@ TEST_F(WindowTest, ShowsEveryControlAtItsRectangleWithItsTextAndStateInTabOrder)
         const RECT rect = RectIn(child, session_.Main());
         EXPECT_EQ(rect.left, AtDpi(want.rect.left));
         EXPECT_EQ(rect.top, AtDpi(want.rect.top));
-        EXPECT_EQ(rect.bottom - rect.top, AtDpi(want.rect.bottom - want.rect.top));
-        if (want.kind == Kind::Label)  // labels grow to their text, never shrink
-            EXPECT_GE(rect.right - rect.left, AtDpi(want.rect.right - want.rect.left));
-        else
-            EXPECT_EQ(rect.right - rect.left, AtDpi(want.rect.right - want.rect.left));
+        const LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
+        const LONG wantWidth = AtDpi(want.rect.right - want.rect.left);
+        const LONG wantHeight = AtDpi(want.rect.bottom - want.rect.top);
+        if (want.kind == Kind::Label) {
+            // Labels grow to their text, never shrink, and stay clear of the controls below.
+            EXPECT_GE(width, wantWidth);
+            EXPECT_GE(height, wantHeight);
+            EXPECT_LE(height, wantHeight + AtDpi(3));
+        } else {
+            EXPECT_EQ(width, wantWidth);
+            EXPECT_EQ(height, wantHeight);
+        }
         EXPECT_EQ(TextOf(child), want.text);
         EXPECT_EQ(IsWindowEnabled(child) != FALSE, want.enabled);
         EXPECT_TRUE(IsWindowVisible(child));
