@@ -23,16 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "ui/exception.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadAll;
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -41,22 +39,8 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 // Runs each test in a fresh folder of its own, made the current one.
 class InTempFolder : public testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        char pattern[] = "/tmp/qj-file-stream-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
-    fs::path folder_;
-
-  private:
-    fs::path previous_;
+    testing_support::ScratchFolder scratch_{"qj-file-stream"};
+    const fs::path folder_ = scratch_.Path();
 };
 
 // Another process holding a shared lock on a file, as a program reading it would.

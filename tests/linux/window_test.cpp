@@ -32,6 +32,7 @@
 #include "app/Unit1.h"
 #include "qt/qt_widgets.h"
 #include "samples/program_images.h"
+#include "scratch_folder.h"
 #include "ui/application.h"
 
 namespace fs = std::filesystem;
@@ -55,10 +56,7 @@ class QtEnvironment : public testing::Environment {
 [[maybe_unused]] testing::Environment* const kQt =
     testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadAll;
 
 std::string Bytes(samples::ProgramImage image) {
     return std::string(reinterpret_cast<const char*>(image.start), image.length);
@@ -131,11 +129,6 @@ class ModalBoxWatcher {
 class Form1Test : public testing::Test {
   protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        char pattern[] = "/tmp/qj-window-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
         form_ = std::make_unique<TForm1>();
         ui::BuildForm(*form_, TForm1::Definition());
         Form1 = form_.get();
@@ -143,8 +136,6 @@ class Form1Test : public testing::Test {
     void TearDown() override {
         Form1 = nullptr;
         form_.reset();
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
     }
     void ShowAndActivate() {
         form_->Show();
@@ -154,10 +145,10 @@ class Form1Test : public testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     TForm1& form() { return *form_; }
-    fs::path folder_;
+    testing_support::ScratchFolder scratch_{"qj-window"};
+    const fs::path folder_ = scratch_.Path();
 
   private:
-    fs::path previous_;
     std::unique_ptr<TForm1> form_;
 };
 
