@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Builds both presets from scratch-safe state and runs every test: the Linux build natively and
-# under Xvfb, the Windows build under Wine.
+# Builds every preset CI builds, from scratch-safe state, and runs every test: the Linux build
+# natively and under Xvfb, the Windows builds under Wine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh test
 
-cmake --preset linux -DQJ_WERROR=ON -DQJ_BUILD_TESTS=ON
-cmake --build --preset linux
-ctest --preset linux
-
-cmake --preset windows -DQJ_WERROR=ON -DQJ_BUILD_TESTS=ON
-cmake --build --preset windows
-ctest --preset windows
+for preset in linux-ci windows-ci; do
+  echo "== $preset"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
