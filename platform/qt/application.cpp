@@ -44,6 +44,8 @@ void Application::Initialize() {
     // Only the program's name: the program takes no arguments, and Qt would act on some.
     state->argv[0] = const_cast<char*>(qt::Startup().programName);
     state->application = std::make_unique<QApplication>(state->argc, state->argv);
+    // The installed desktop entry's name: a Wayland compositor matches the window to it by this.
+    QGuiApplication::setDesktopFileName("org.qjconverter.qjconverter");
     // The loop ends when the main form closes, not when the last window happens to go.
     QApplication::setQuitOnLastWindowClosed(false);
     const QIcon icon = RegisteredIcon();
