@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The program's command line, run for real with no display: each option answers and exits
+# before any window could open; anything else is refused with exit code 2.
+#   command_line.sh PROGRAM VERSION
+set -euo pipefail
+program=$(realpath "$1")
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# args | exit code | standard output (extended regex, whole text) | standard error (likewise)
+hint="Try 'qj-converter --help' for more information\\."
+cases=(
+  "--help|0|Usage: qj-converter .*home folder.*--version.*|"
+  "-h|0|Usage: qj-converter .*|"
+  "--version|0|qj-converter ${version//./\\.}|"
+  "-v|0|qj-converter ${version//./\\.}|"
+  "--bogus|2||qj-converter: unknown option '--bogus' $hint"
+  "-x|2||qj-converter: unknown option '-x' $hint"
+  "--|2||qj-converter: unknown option '--' $hint"
+  "gravir.qj|2||qj-converter: unexpected argument 'gravir\\.qj' $hint"
+  "-|2||qj-converter: unexpected argument '-' $hint"
+  "--version --bogus|2||qj-converter: unexpected argument '--bogus' $hint"
+  "--help extra|2||qj-converter: unexpected argument 'extra' $hint"
+  "-platform offscreen|2||qj-converter: unknown option '-platform' $hint"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r args want_status want_out want_err <<<"$entry"
+  read -ra argv <<<"$args"
+  status=0
+  # No display of any kind: a program that tried to open its window would fail with 1 instead.
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" "${argv[@]}") \
+    >"$work/out" 2>"$work/err" || status=$?
+  out=$(tr '\n' ' ' <"$work/out" | sed 's/ $//')
+  err=$(tr '\n' ' ' <"$work/err" | sed 's/ $//')
+  problem=
+  [ "$status" = "$want_status" ] || problem+=" exit code $status, not $want_status;"
+  [[ $out =~ ^${want_out}$ ]] || problem+=" standard output \"$out\";"
+  [[ $err =~ ^${want_err}$ ]] || problem+=" standard error \"$err\";"
+  [ "$want_status" = 2 ] && [ "$(wc -l <"$work/err")" != 2 ] && problem+=" not one line and a hint;"
+  [ -z "$(ls -A "$work" | grep -vx -e out -e err)" ] || problem+=" wrote files: $(ls "$work");"
+  if [ -n "$problem" ]; then
+    echo "FAIL: qj-converter $args:$problem" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok: qj-converter $args -> $status"
+  fi
+done
+
+# With no arguments the program goes on to open its window as before: here, with no display,
+# it says why it cannot.
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program") >/dev/null 2>"$work/err" || status=$?
+if [ "$status" = 1 ] && grep -qi display "$work/err"; then
+  echo "ok: qj-converter (no arguments) -> 1, $(head -n1 "$work/err")"
+else
+  echo "FAIL: qj-converter with no arguments and no display: exit code $status, $(cat "$work/err")" >&2
+  failures=$((failures + 1))
+fi
+[ "$failures" = 0 ]
