@@ -9,26 +9,22 @@ namespace {
 
 constexpr std::string_view kProgram = "qj-converter";
 
-std::string HelpText() {
-    std::string text;
-    text += "Usage: ";
-    text += kProgram;
-    text += " [OPTION]\n"
-            "Opens the QJ converter window. Its button \"конвертировать\" writes the two sample\n"
-            "part programs, gravir and ramka, into the current folder: the folder the program\n"
-            "is started from (from the applications menu, the home folder).\n"
-            "\n"
-            "  -h, --help     show this help and exit\n"
-            "  -v, --version  show the version and exit\n";
-    return text;
-}
+constexpr std::string_view kHelp =
+    "Usage: qj-converter [OPTION]\n"
+    "Opens the QJ converter window. Its button \"конвертировать\" writes the two sample\n"
+    "part programs, gravir and ramka, into the current folder: the folder the program\n"
+    "is started from (from the applications menu, the home folder).\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n";
 
 CommandLineResult Refuse(std::string_view what, std::string_view argument) {
     CommandLineResult result;
     result.action = CommandLineResult::Action::Exit;
     result.exitCode = 2;
-    result.err.append(kProgram).append(": ").append(what).append(" '").append(argument).append("'\n");
-    result.err.append("Try '").append(kProgram).append(" --help' for more information.\n");
+    result.err =
+        std::string(kProgram) + ": " + std::string(what) + " '" + std::string(argument) + "'\n";
+    result.err += "Try '" + std::string(kProgram) + " --help' for more information.\n";
     return result;
 }
 
@@ -40,7 +36,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, const std:
     // One option is all the program takes; the first argument decides.
     const std::string_view argument = argv[1] != nullptr ? argv[1] : "";
     if (argument == "-h" || argument == "--help") {
-        result.out = HelpText();
+        result.out = kHelp;
     } else if (argument == "-v" || argument == "--version") {
         result.out.append(kProgram).append(" ").append(version).append("\n");
     } else if (argument.size() > 1 && argument[0] == '-') {

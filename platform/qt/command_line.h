@@ -6,6 +6,7 @@
 
 namespace ui::qt {
 
+// What the command line asks for: start the program, or print these texts and exit with the code.
 struct CommandLineResult {
     enum class Action { Start, Exit };
     Action action = Action::Start;
