@@ -39,7 +39,7 @@ for entry in "${cases[@]}"; do
   [[ $out =~ ^${want_out}$ ]] || problem+=" standard output \"$out\";"
   [[ $err =~ ^${want_err}$ ]] || problem+=" standard error \"$err\";"
   [ "$want_status" = 2 ] && [ "$(wc -l <"$work/err")" != 2 ] && problem+=" not one line and a hint;"
-  [ -z "$(ls -A "$work" | grep -vx -e out -e err)" ] || problem+=" wrote files: $(ls "$work");"
+  [ -z "$(find "$work" -mindepth 1 ! -name out ! -name err)" ] || problem+=" wrote files: $(ls "$work");"
   if [ -n "$problem" ]; then
     echo "FAIL: qj-converter $args:$problem" >&2
     failures=$((failures + 1))

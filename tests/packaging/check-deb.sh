@@ -101,6 +101,7 @@ pass "manual page of $upstream, changelog of $version, DEP-5 copyright"
 # --- lintian, which refuses to run as root ------------------------------------------------------
 cp "$deb" "$work/"
 chmod 644 "$work/$(basename "$deb")"
+# shellcheck disable=SC2054  # "error,warning" is one argument of lintian
 lint=(lintian --pedantic -I --fail-on error,warning "$work/$(basename "$deb")")
 if [ "$(id -u)" -eq 0 ]; then
   lint=(runuser -u nobody -- env HOME="$work" "${lint[@]}")

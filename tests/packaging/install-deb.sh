@@ -165,8 +165,8 @@ pass "ВЫХОД ended it with exit code 0"
 step "apt-get purge qj-converter"
 in_root apt-get purge -y -q qj-converter >"$work/apt-purge.log" 2>&1 ||
   { tail -n 20 "$work/apt-purge.log" >&2; fail "apt-get purge"; }
-in_root dpkg-query -W -f='${Status}' qj-converter 2>/dev/null | grep -q 'installed\|config-files' &&
-  fail "dpkg still knows the package: $(in_root dpkg-query -W -f='${Status}' qj-converter)"
+state=$(in_root dpkg-query -W -f='${Status}' qj-converter 2>/dev/null) || true
+[ -z "$state" ] || [[ $state == *" not-installed" ]] || fail "dpkg still has the package: $state"
 left=()
 while read -r path; do
   [ -e "$root$path" ] || [ -L "$root$path" ] || continue
