@@ -41,6 +41,7 @@ echo "Largest contributors (code and data; resources: $resources bytes):"
 awk -F'\t' '
   $2 !~ /^\.rsrc/ {
     file = $3
+    if ($2 == ".reloc") { byArchive["(linker)"] += $1; byMember["(base relocations)"] += $1; next }
     if (match(file, /[^\/]*\.a\(/)) {
       archive = substr(file, RSTART, RLENGTH - 1); member = substr(file, RSTART + RLENGTH)
       sub(/\)$/, "", member); name = archive ": " member
