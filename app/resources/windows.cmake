@@ -2,10 +2,11 @@
 # that it imports nothing but system DLLs, with its icon, manifest and version in its resources.
 # The icon is drawn from the same SVG as the Linux build's at build time.
 find_program(QJ_RSVG_CONVERT rsvg-convert REQUIRED)
-find_program(QJ_IMAGEMAGICK NAMES magick convert REQUIRED)
+find_program(QJ_PYTHON NAMES python3 python REQUIRED)
 
 set(qj_icon_svg ${CMAKE_CURRENT_SOURCE_DIR}/resources/qj-converter.svg)
 set(qj_icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icon)
+# The sizes Windows picks at 100 to 200 percent scaling for title bars, task bar and Explorer.
 set(qj_icon_sizes 16 20 24 32 40 48 64 256)
 set(qj_icon_pngs)
 foreach(size IN LISTS qj_icon_sizes)
@@ -20,27 +21,31 @@ foreach(size IN LISTS qj_icon_sizes)
   list(APPEND qj_icon_pngs ${png})
 endforeach()
 
-# Windows wants the small sizes as bitmaps and takes the 256 one as PNG; ImageMagick writes both.
+# Every image stays PNG inside the .ico (Windows Vista and later read that in any size): as
+# bitmaps the same eight sizes would take three times the room in the executable.
 set(qj_icon_ico ${qj_icon_dir}/qj-converter.ico)
+set(qj_png_icon ${CMAKE_CURRENT_SOURCE_DIR}/resources/png-icon.py)
 add_custom_command(
   OUTPUT ${qj_icon_ico}
-  COMMAND ${QJ_IMAGEMAGICK} ${qj_icon_pngs} ${qj_icon_ico}
-  DEPENDS ${qj_icon_pngs}
+  COMMAND ${QJ_PYTHON} ${qj_png_icon} ${qj_icon_ico} ${qj_icon_pngs}
+  DEPENDS ${qj_icon_pngs} ${qj_png_icon}
   COMMENT "Assembling qj-converter.ico"
   VERBATIM)
-set(qj_icon_png ${CMAKE_CURRENT_BINARY_DIR}/qj-converter.png)
-add_custom_command(
-  OUTPUT ${qj_icon_png}
-  COMMAND ${CMAKE_COMMAND} -E copy ${qj_icon_dir}/qj-converter-256.png ${qj_icon_png}
-  DEPENDS ${qj_icon_dir}/qj-converter-256.png
-  VERBATIM)
-add_custom_target(qj-converter-icon DEPENDS ${qj_icon_ico} ${qj_icon_png})
+add_custom_target(qj-converter-icon DEPENDS ${qj_icon_ico})
+
+# The manifest names the processor the executable is built for.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(qj_manifest_arch amd64)
+else()
+  set(qj_manifest_arch x86)
+endif()
+configure_file(resources/qj-converter.manifest.in ${qj_icon_dir}/qj-converter.manifest @ONLY)
 
 enable_language(RC)
 set(qj_rc ${CMAKE_CURRENT_SOURCE_DIR}/resources/qj-converter.rc)
 set_source_files_properties(${qj_rc} PROPERTIES
-  OBJECT_DEPENDS "${qj_icon_ico};${CMAKE_CURRENT_SOURCE_DIR}/resources/qj-converter.manifest"
-  INCLUDE_DIRECTORIES "${qj_icon_dir};${CMAKE_CURRENT_SOURCE_DIR}/resources")
+  OBJECT_DEPENDS "${qj_icon_ico};${qj_icon_dir}/qj-converter.manifest"
+  INCLUDE_DIRECTORIES "${qj_icon_dir}")
 target_sources(qj-converter PRIVATE ${qj_rc})
 add_dependencies(qj-converter qj-converter-icon)
 target_compile_definitions(qj-converter PRIVATE
@@ -48,3 +53,6 @@ target_compile_definitions(qj-converter PRIVATE
 
 set_target_properties(qj-converter PROPERTIES WIN32_EXECUTABLE TRUE OUTPUT_NAME qj-converter)
 target_link_options(qj-converter PRIVATE -municode -static -s)
+
+# cmake --build --preset release-windows --target bench-size
+qj_add_size_bench(qj-converter)

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Writes a zip archive whose bytes depend on the files' contents only.
+
+Every entry is dated from SOURCE_DATE_EPOCH, carries no owner or access times, and the
+entries are sorted by name, so that two builds of the same sources give the same archive.
+    make-zip.py ARCHIVE.zip FOLDER   (the archive holds the files of FOLDER, without subfolders)
+"""
+import os
+import sys
+import time
+import zipfile
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: make-zip.py ARCHIVE.zip FOLDER")
+    archive, folder = sys.argv[1:]
+    epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
+    # Zip times have no time zone and start in 1980; UTC is the one every build agrees on.
+    stamp = max(time.gmtime(epoch)[:6], (1980, 1, 1, 0, 0, 0))
+    names = sorted(name for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name)))
+    if not names:
+        sys.exit(f"make-zip.py: {folder} holds no files")
+    with zipfile.ZipFile(archive, "w") as output:
+        for name in names:
+            entry = zipfile.ZipInfo(name, date_time=stamp)
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.create_system = 0  # MS-DOS: no Unix permission bits, which Windows ignores
+            with open(os.path.join(folder, name), "rb") as file:
+                output.writestr(entry, file.read(), compresslevel=9)
+
+
+if __name__ == "__main__":
+    main()
