@@ -95,5 +95,5 @@ void TForm1::Button5Click(ui::Object*) {
     Edit2.SetText(kTargetFiles);
     WriteImage("gravir", samples::EngravingImage());
     WriteImage("ramka", samples::FrameImage());
-    ui::MessageDialog(kDoneMessage, ui::DialogKind::Custom, ui::kOk);
+    ui::MessageDialog(kDoneMessage, ui::DialogKind::Custom, ui::DialogButtons::Ok);
 }
