@@ -13,6 +13,8 @@ namespace {
 
 using ui::Rect;
 
+// Restated by hand, on purpose, in tests/windows/automation/expected.h (the test's independent
+// oracle) and bench/bare_qt_window.cpp (the benchmark's fair baseline); see docs/conventions.md.
 constexpr ui::FormDefinition<TForm1, TForm1::kControlCount> kForm1{
     .window =
         {

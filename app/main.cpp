@@ -3,6 +3,7 @@
 // exists, and its reason is written on standard error; the process then exits 1.
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "app/Unit1.h"
 #include "ui/application.h"
@@ -13,8 +14,9 @@ namespace {
 // Called inside the catch block, so that the error box sees the exception being handled.
 int StartupFailed(ui::Application& app) {
     const std::string reason = ui::ExceptionMessage(std::current_exception());
-    ui::WriteStandardError("qj-converter: " + (reason.empty() ? "start-up failed" : reason) +
-                           "\n");
+    ui::WriteStandardError("qj-converter: ");
+    ui::WriteStandardError(reason.empty() ? std::string_view("start-up failed") : reason);
+    ui::WriteStandardError("\n");
     if (app.Initialized()) ui::ShowCurrentException();
     app.Shutdown();
     return 1;

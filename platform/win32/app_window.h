@@ -15,7 +15,7 @@ namespace win32 {
 class ApplicationWindow : public WindowBase<ApplicationWindow> {
 public:
     static constexpr wchar_t kClassName[] = L"QjConverterApplication";
-    static constexpr char kKind[] = "application window";
+    static constexpr char kRegisterFailure[] = "Cannot register the application window class";
 
 
     explicit ApplicationWindow(HINSTANCE instance);  // raises ui::Exception on failure

@@ -30,7 +30,7 @@ struct ChildKind {
 class FormWindow : public WindowBase<FormWindow> {
 public:
     static constexpr wchar_t kClassName[] = L"QjConverterForm";
-    static constexpr char kKind[] = "window";
+    static constexpr char kRegisterFailure[] = "Cannot register the window class";
 
     // Creates the hidden window of `form`, owned by `owner`; raises ui::Exception on failure.
     static HWND Create(ui::Form& form, const ui::WindowProps& props, HWND owner);

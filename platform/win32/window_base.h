@@ -4,13 +4,12 @@
 // creation parameter of CreateWindowExW and is kept in the window's GWLP_USERDATA from
 // WM_NCCREATE to WM_NCDESTROY.
 //
-// Derived provides `static constexpr wchar_t kClassName[]`, `static constexpr char kKind[]` (for
-// the error message), a member `HWND window_` and `LRESULT Handle(UINT, WPARAM, LPARAM)`, and
-// befriends WindowBase<Derived> when those are private.
+// Derived provides `static constexpr wchar_t kClassName[]`, `static constexpr char
+// kRegisterFailure[]` (the message of a failed registration), a member `HWND window_` and
+// `LRESULT Handle(UINT, WPARAM, LPARAM)`, and befriends WindowBase<Derived> when those are
+// private.
 
 #include <windows.h>
-
-#include <string>
 
 #include "ui/application.h"
 #include "ui/exception.h"
@@ -32,7 +31,7 @@ public:
         windowClass.hbrBackground = nullptr;  // each window paints its own background
         windowClass.lpszClassName = Derived::kClassName;
         if (RegisterClassExW(&windowClass) == 0)
-            throw ui::Exception("Cannot register the " + std::string(Derived::kKind) + " class");
+            throw ui::Exception(Derived::kRegisterFailure);
     }
 
     static void Unregister(HINSTANCE instance) { UnregisterClassW(Derived::kClassName, instance); }
