@@ -13,6 +13,8 @@ namespace {
 
 using ui::Rect;
 
+// Restated by hand, on purpose, in tests/windows/automation/expected.h (the test's independent
+// oracle) and bench/bare_qt_window.cpp (the benchmark's fair baseline); see docs/conventions.md.
 constexpr ui::FormDefinition<TForm1, TForm1::kControlCount> kForm1{
     .window =
         {
@@ -95,5 +97,5 @@ void TForm1::Button5Click(ui::Object*) {
     Edit2.SetText(kTargetFiles);
     WriteImage("gravir", samples::EngravingImage());
     WriteImage("ramka", samples::FrameImage());
-    ui::MessageDialog(kDoneMessage, ui::DialogKind::Custom, ui::kOk);
+    ui::MessageDialog(kDoneMessage, ui::DialogKind::Custom, ui::DialogButtons::Ok);
 }

@@ -1,8 +1,9 @@
-// Start-up: the application object, its title, the converter window and the message loop. Every
-// error that escapes start-up is reported on standard error and, where a GUI exists, in the
-// error box; the process then exits 1.
-#include <cstdio>
+// Start-up: the application object, its title, the converter window and the message loop. An
+// error that escapes start-up is shown as a handler's would be, in the error box where a GUI
+// exists, and its reason is written on standard error; the process then exits 1.
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "app/Unit1.h"
 #include "ui/application.h"
@@ -10,9 +11,13 @@
 
 namespace {
 
-int StartupFailed(ui::Application& app, const char* reason, const ui::Exception& shown) {
-    std::fprintf(stderr, "qj-converter: %s\n", reason[0] != '\0' ? reason : "start-up failed");
-    if (app.Initialized()) app.ShowException(shown);
+// Called inside the catch block, so that the error box sees the exception being handled.
+int StartupFailed(ui::Application& app) {
+    const std::string reason = ui::ExceptionMessage(std::current_exception());
+    ui::WriteStandardError("qj-converter: ");
+    ui::WriteStandardError(reason.empty() ? std::string_view("start-up failed") : reason);
+    ui::WriteStandardError("\n");
+    if (app.Initialized()) ui::ShowCurrentException();
     app.Shutdown();
     return 1;
 }
@@ -26,12 +31,8 @@ int AppMain() {
         app.SetTitle("Demo");
         app.CreateForm(Form1);
         app.Run();
-    } catch (const ui::Exception& error) {
-        return StartupFailed(app, error.what(), error);
-    } catch (const std::exception& error) {
-        return StartupFailed(app, error.what(), ui::Exception(""));
     } catch (...) {
-        return StartupFailed(app, "", ui::Exception(""));
+        return StartupFailed(app);
     }
     app.Shutdown();
     return 0;

@@ -1,5 +1,6 @@
 // The yardstick for the converter's start-up: the same window and controls, opening centred,
 // written straight against Qt with none of the program's own layers.
+// The layout is copied on purpose: a fair baseline builds the same window without the program.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>

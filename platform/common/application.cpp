@@ -1,5 +1,8 @@
-// The backend-independent half of the application object: error routing and form ownership.
+// The backend-independent half of the application object: the one instance and the routing of
+// every error, from a handler or from start-up, into the error box.
 #include "ui/application.h"
+
+#include <exception>
 
 #include "ui/dialogs.h"
 #include "ui/exception.h"
@@ -11,23 +14,18 @@ Application& Application::Instance() {
     return application;
 }
 
-void Application::ShowException(const std::exception& error) {
-    ErrorBox(ErrorBoxText(error.what()), title_);
+void ShowCurrentException() {
+    ErrorBox(ErrorBoxText(ExceptionMessage(std::current_exception())),
+             Application::Instance().Title());
 }
 
 void RunGuarded(const std::function<void()>& handler) {
     // Nothing may unwind through the platform's event dispatch: the loop shows it and goes on.
     try {
         handler();
-    } catch (const std::exception& error) {
-        Application::Instance().ShowException(error);
     } catch (...) {
-        Application::Instance().ShowException(Exception(""));
+        ShowCurrentException();
     }
-}
-
-void Button::Click() {
-    RunGuarded([this] { onClick_(this); });
 }
 
 }  // namespace ui

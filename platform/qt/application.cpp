@@ -2,9 +2,12 @@
 // the name the program goes by on the desktop.
 #include "ui/application.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
-#include <QPixmap>
+#include <cerrno>
 #include <memory>
 
 #include "qt/display.h"
@@ -14,22 +17,21 @@
 
 namespace ui {
 
-namespace {
-
-// What native_ points at: QApplication keeps references to its argc and argv, so they live here.
-struct QtApplication {
+// QApplication keeps references to its argc and argv, so they live beside it.
+struct Application::Native {
     int argc = 1;
     char* argv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> application;
 };
 
-QIcon RegisteredIcon() {
+namespace {
+
+// The icon's sizes, compiled into the program as Qt resources; a program built without them
+// (the in-process tests) keeps the platform's default icon.
+QIcon ProgramIcon() {
     QIcon icon;
-    for (const qt::IconImage& image : qt::Startup().iconImages) {
-        QPixmap picture;
-        if (picture.loadFromData(image.png, static_cast<uint>(image.size), "PNG"))
-            icon.addPixmap(picture);
-    }
+    for (const QFileInfo& picture : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(picture.filePath());
     return icon;
 }
 
@@ -40,7 +42,7 @@ void Application::Initialize() {
     // Qt aborts the process when it finds no display; find that out first and say so.
     const std::unique_ptr<qt::DisplayCheck> display = qt::DisplayCheck::Open();
 
-    auto state = std::make_unique<QtApplication>();
+    auto state = std::make_unique<Native>();
     // Only the program's name: the program takes no arguments, and Qt would act on some.
     state->argv[0] = const_cast<char*>(qt::Startup().programName);
     state->application = std::make_unique<QApplication>(state->argc, state->argv);
@@ -48,9 +50,9 @@ void Application::Initialize() {
     QGuiApplication::setDesktopFileName("org.qjconverter.qjconverter");
     // The loop ends when the main form closes, not when the last window happens to go.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QIcon icon = RegisteredIcon();
+    const QIcon icon = ProgramIcon();
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
-    native_ = state.release();
+    native_ = std::move(state);
     if (!title_.empty()) QCoreApplication::setApplicationName(qt::ToQt(title_));
 }
 
@@ -63,7 +65,7 @@ void Application::SetTitle(std::string_view title) {
 }
 
 void Application::Run() {
-    if (mainForm_ == nullptr) throw Exception("The application has no main form");
+    if (mainForm_ == nullptr) throw Exception(kNoMainForm);
     mainForm_->Show();
     QApplication::exec();
 }
@@ -71,12 +73,23 @@ void Application::Run() {
 void Application::Shutdown() {
     mainForm_ = nullptr;
     forms_.clear();
-    delete static_cast<QtApplication*>(native_);
-    native_ = nullptr;
+    native_.reset();
 }
+
+Application::Application() = default;
 
 Application::~Application() {
     Shutdown();
+}
+
+void WriteStandardError(std::string_view text) {
+    // Whatever the descriptor takes; a failed write has nowhere else to be reported.
+    while (!text.empty()) {
+        const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 }  // namespace ui

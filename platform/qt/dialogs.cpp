@@ -35,33 +35,43 @@ class CentredMessageBox final : public QMessageBox {
     }
 };
 
-// Runs a box to its end with the one button "OK", which Enter and Escape both press. The text is
-// ours rather than Qt's standard button, which a translation could rename.
-QAbstractButton* RunBox(QMessageBox& box, std::string_view caption, std::string_view text) {
+QMessageBox::Icon IconFor(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::Custom:
+            return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Runs a box to its end. "OK" is pressed by Enter and Escape both; its text is ours rather than
+// Qt's standard button, which a translation could rename.
+void RunBox(QMessageBox& box, std::string_view caption, std::string_view text,
+            DialogButtons buttons) {
     box.setWindowTitle(qt::ToQt(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(qt::ToQt(text));
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    switch (buttons) {
+        case DialogButtons::Ok: {
+            QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            box.setDefaultButton(ok);
+            box.setEscapeButton(ok);
+            break;
+        }
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-    return box.clickedButton() == ok ? ok : nullptr;
 }
 
 }  // namespace
 
-DialogResult MessageDialog(std::string_view text, DialogKind, unsigned buttons) {
-    CentredMessageBox box(QMessageBox::NoIcon);
-    // OK is the only button there is; a box always has one to be dismissed by.
-    static_cast<void>(buttons);
-    return RunBox(box, Application::Instance().Title(), text) != nullptr ? DialogResult::Ok
-                                                                         : DialogResult::None;
+void MessageDialog(std::string_view text, DialogKind kind, DialogButtons buttons) {
+    CentredMessageBox box(IconFor(kind));
+    RunBox(box, Application::Instance().Title(), text, buttons);
 }
 
 void ErrorBox(std::string_view text, std::string_view caption) {
     CentredMessageBox box(QMessageBox::Critical);
-    RunBox(box, caption, text);
+    RunBox(box, caption, text, DialogButtons::Ok);
 }
 
 }  // namespace ui

@@ -38,11 +38,4 @@ QFont FontFor(const FontDef& font) {
     return result;
 }
 
-void Place(QWidget* widget, const ControlProps& props) {
-    widget->setGeometry(props.rect.left, props.rect.top, props.rect.width, props.rect.height);
-    widget->setEnabled(props.enabled);
-    // The definition's name is for finding the widget; screen readers keep reading its text.
-    widget->setObjectName(ToQt(props.name));
-}
-
 }  // namespace ui::qt

@@ -1,22 +1,13 @@
 #pragma once
-// The backend's record of what was registered before start-up (see startup.h).
-
-#include <cstddef>
-#include <vector>
+// The backend's record of what the program handed it before start-up (see startup.h).
 
 namespace ui::qt {
 
-struct IconImage {
-    const unsigned char* png;
-    std::size_t size;
-};
-
 struct StartupState {
+    // argv[0] of the QApplication: Qt takes the program's name from it.
     const char* programName = "qj-converter";
-    std::vector<IconImage> iconImages;
 };
 
-// Function-local, so that registrations from static initializers find it constructed.
 StartupState& Startup();
 
 }  // namespace ui::qt

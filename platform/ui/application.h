@@ -2,7 +2,6 @@
 // The application object: starts the GUI, owns the forms, runs the message loop, and shows every
 // error that leaves a handler in the error box.
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,11 +35,9 @@ public:
     }
     Form* MainForm() const { return mainForm_; }
 
-    // Shows the main form and dispatches messages until it closes.
+    // Shows the main form and dispatches messages until it closes; raises ui::Exception when
+    // no form has been created.
     void Run();
-
-    // The error box for an exception: its message with the "." rule, captioned with the title.
-    void ShowException(const std::exception& error);
 
     // Destroys every form (and its native window) and releases the platform's GUI.
     void Shutdown();
@@ -50,16 +47,28 @@ public:
     Application& operator=(const Application&) = delete;
 
 private:
-    Application() = default;
+    struct Native;  // the backend's application state, defined by each backend
+    // What Run() raises on every backend when no form has been created.
+    static constexpr char kNoMainForm[] = "The application has no main form";
+
+    Application();  // out of line, like the destructor, where Native is complete
 
     std::string title_;
     Form* mainForm_ = nullptr;
     std::vector<std::unique_ptr<Form>> forms_;
-    void* native_ = nullptr;  // the backend's application state
+    std::unique_ptr<Native> native_;
 };
+
+// Inside a catch block: shows the exception being handled in the error box, captioned with the
+// application's title. The text is ErrorBoxText(ExceptionMessage(...)) (ui/exception.h).
+void ShowCurrentException();
 
 // Runs a handler the way the message loop does: whatever it throws ends up in the error box.
 void RunGuarded(const std::function<void()>& handler);
+
+// Writes `text` to the process's standard error as it is, for start-up failures, which may
+// happen before any window can show them.
+void WriteStandardError(std::string_view text);
 
 }  // namespace ui
 

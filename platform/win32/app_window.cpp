@@ -8,7 +8,6 @@ namespace win32 {
 
 namespace {
 
-constexpr wchar_t kApplicationClass[] = L"QjConverterApplication";
 // Posted, not sent, so that activation is handed on once the system has finished activating.
 constexpr UINT kActivateMainWindow = WM_APP + 1;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS;
@@ -30,23 +29,14 @@ ApplicationWindow::ApplicationWindow(HINSTANCE instance)
     : instance_(instance),
       icon_(LoadMainIcon(instance, GetSystemMetrics(SM_CXICON))),
       smallIcon_(LoadMainIcon(instance, GetSystemMetrics(SM_CXSMICON))) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &ApplicationWindow::Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon_;
-    windowClass.hIconSm = smallIcon_;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kApplicationClass;
-    if (RegisterClassExW(&windowClass) == 0)
-        throw ui::Exception("Cannot register the application window class");
+    Register(instance, icon_, smallIcon_);
 
     const int left = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int top = GetSystemMetrics(SM_CYSCREEN) / 2;
-    window_ = CreateWindowExW(0, kApplicationClass, L"", kStyle, left, top, 0, 0, nullptr, nullptr,
+    window_ = CreateWindowExW(0, kClassName, L"", kStyle, left, top, 0, 0, nullptr, nullptr,
                               instance, this);
     if (window_ == nullptr) {
-        UnregisterClassW(kApplicationClass, instance);
+        Unregister(instance);
         throw ui::Exception("Cannot create the application window");
     }
     current = this;
@@ -55,7 +45,7 @@ ApplicationWindow::ApplicationWindow(HINSTANCE instance)
 ApplicationWindow::~ApplicationWindow() {
     if (current == this) current = nullptr;
     DestroyWindow(window_);
-    UnregisterClassW(kApplicationClass, instance_);
+    Unregister(instance_);
     // Icons loaded from this module are released with it; only their handles are dropped here.
 }
 
@@ -70,25 +60,6 @@ void ApplicationWindow::Show() { ShowWindow(window_, SW_SHOWNOACTIVATE); }
 HWND ApplicationWindow::MainWindow() const {
     const ui::Form* main = ui::Application::Instance().MainForm();
     return main != nullptr ? static_cast<HWND>(main->Handle()) : nullptr;
-}
-
-LRESULT CALLBACK ApplicationWindow::Procedure(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<ApplicationWindow*>(
-            reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (...) {
-        ui::RunGuarded([] { throw; });  // shown like any other error, never unwound into Windows
-        return 0;
-    }
 }
 
 LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,10 +8,16 @@
 
 #include <string_view>
 
+#include "window_base.h"
+
 namespace win32 {
 
-class ApplicationWindow {
+class ApplicationWindow : public WindowBase<ApplicationWindow> {
 public:
+    static constexpr wchar_t kClassName[] = L"QjConverterApplication";
+    static constexpr char kRegisterFailure[] = "Cannot register the application window class";
+
+
     explicit ApplicationWindow(HINSTANCE instance);  // raises ui::Exception on failure
     ~ApplicationWindow();
     ApplicationWindow(const ApplicationWindow&) = delete;
@@ -28,7 +34,7 @@ public:
     void Show();
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class WindowBase<ApplicationWindow>;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     HWND MainWindow() const;
 

@@ -7,37 +7,40 @@
 
 #include "app_window.h"
 #include "form_window.h"
+#include "ui/exception.h"
 
 namespace ui {
 
-namespace {
+// The application window, and the form windows' class registered with its icons for as long as
+// it exists.
+struct Application::Native {
+    explicit Native(HINSTANCE instance) : window(instance) {
+        win32::FormWindow::Register(instance, window.Icon(), window.SmallIcon());
+    }
+    ~Native() { win32::FormWindow::Unregister(GetModuleHandleW(nullptr)); }
+    Native(const Native&) = delete;
+    Native& operator=(const Native&) = delete;
 
-win32::ApplicationWindow* Native(void* native) {
-    return static_cast<win32::ApplicationWindow*>(native);
-}
-
-}  // namespace
+    win32::ApplicationWindow window;
+};
 
 void Application::Initialize() {
     if (native_ != nullptr) return;
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                   ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    auto window = std::make_unique<win32::ApplicationWindow>(instance);
-    win32::FormWindow::RegisterWindowClass(instance, window->Icon(), window->SmallIcon());
-    window->SetTitle(title_);
-    native_ = window.release();
+    native_ = std::make_unique<Native>(GetModuleHandleW(nullptr));
+    native_->window.SetTitle(title_);
 }
 
 void Application::SetTitle(std::string_view title) {
     title_ = title;
-    if (native_ != nullptr) Native(native_)->SetTitle(title_);
+    if (native_ != nullptr) native_->window.SetTitle(title_);
 }
 
 void Application::Run() {
-    if (mainForm_ == nullptr) return;
-    if (native_ != nullptr) Native(native_)->Show();
+    if (mainForm_ == nullptr) throw Exception(kNoMainForm);
+    if (native_ != nullptr) native_->window.Show();
     mainForm_->Show();
     const auto main = static_cast<HWND>(mainForm_->Handle());
     MSG message{};
@@ -50,16 +53,28 @@ void Application::Run() {
 }
 
 void Application::Shutdown() {
-    // Owned windows go before the window that owns them.
+    // Owned windows go before the window that owns them, and before their class.
     mainForm_ = nullptr;
     forms_.clear();
-    if (native_ != nullptr) {
-        win32::FormWindow::UnregisterWindowClass(GetModuleHandleW(nullptr));
-        delete Native(native_);
-        native_ = nullptr;
-    }
+    native_.reset();
 }
 
+Application::Application() = default;
+
 Application::~Application() { Shutdown(); }
+
+void WriteStandardError(std::string_view text) {
+    // A program started from the desktop has no standard error; one started with its output
+    // redirected has. A failed write has nowhere else to be reported.
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+            written == 0)
+            return;
+        text.remove_prefix(written);
+    }
+}
 
 }  // namespace ui

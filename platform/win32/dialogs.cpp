@@ -14,12 +14,12 @@ namespace {
 
 // Owned by the application window, which sits at the centre of the screen and has no size, so
 // the box is centred on the screen and gets no task bar button of its own.
-int ShowBox(std::string_view text, std::string_view caption, UINT style) {
+void ShowBox(std::string_view text, std::string_view caption, UINT style) {
     const win32::ApplicationWindow* application = win32::ApplicationWindow::Current();
     const HWND owner = application != nullptr ? application->Handle() : nullptr;
     win32::ModalScope modal(owner);
-    return MessageBoxW(owner, win32::Widen(text).c_str(), win32::Widen(caption).c_str(),
-                       style | MB_SETFOREGROUND);
+    MessageBoxW(owner, win32::Widen(text).c_str(), win32::Widen(caption).c_str(),
+                style | MB_SETFOREGROUND);
 }
 
 UINT IconStyle(DialogKind kind) {
@@ -30,17 +30,23 @@ UINT IconStyle(DialogKind kind) {
     return 0;
 }
 
+UINT ButtonStyle(DialogButtons buttons) {
+    switch (buttons) {
+        case DialogButtons::Ok:
+            return MB_OK;
+    }
+    return MB_OK;
+}
+
 }  // namespace
 
-DialogResult MessageDialog(std::string_view text, DialogKind kind, unsigned buttons) {
-    UINT style = MB_DEFBUTTON1 | IconStyle(kind);
-    if ((buttons & kOk) != 0) style |= MB_OK;
-    const int answer = ShowBox(text, Application::Instance().Title(), style);
-    return answer == IDOK ? DialogResult::Ok : DialogResult::None;
+void MessageDialog(std::string_view text, DialogKind kind, DialogButtons buttons) {
+    ShowBox(text, Application::Instance().Title(),
+            MB_DEFBUTTON1 | IconStyle(kind) | ButtonStyle(buttons));
 }
 
 void ErrorBox(std::string_view text, std::string_view caption) {
-    ShowBox(text, caption, MB_OK | MB_ICONERROR);
+    ShowBox(text, caption, ButtonStyle(DialogButtons::Ok) | MB_ICONERROR);
 }
 
 }  // namespace ui

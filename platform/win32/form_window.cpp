@@ -14,8 +14,6 @@ namespace win32 {
 
 namespace {
 
-constexpr wchar_t kFormClass[] = L"QjConverterForm";
-
 int SystemColorIndex(ui::Color color) {
     switch (color) {
         case ui::Color::ButtonFace:
@@ -39,24 +37,6 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-void FormWindow::RegisterWindowClass(HINSTANCE instance, HICON icon, HICON smallIcon) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &FormWindow::Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hIconSm = smallIcon;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = nullptr;  // painted in the definition's colour
-    windowClass.lpszClassName = kFormClass;
-    if (RegisterClassExW(&windowClass) == 0)
-        throw ui::Exception("Cannot register the window class");
-}
-
-void FormWindow::UnregisterWindowClass(HINSTANCE instance) {
-    UnregisterClassW(kFormClass, instance);
-}
-
 FormWindow::FormWindow(ui::Form& form, const ui::WindowProps& props)
     : form_(form), props_(props) {}
 
@@ -65,7 +45,7 @@ HWND FormWindow::Create(ui::Form& form, const ui::WindowProps& props, HWND owner
     // Sized for the design resolution first; WM_NCCREATE knows the real DPI and corrects it.
     const SIZE size = WindowSizeForClient(props.clientWidth, props.clientHeight, FormStyle(props),
                                           kFormExStyle, static_cast<UINT>(props.pixelsPerInch));
-    const HWND window = CreateWindowExW(kFormExStyle, kFormClass, Widen(props.caption).c_str(),
+    const HWND window = CreateWindowExW(kFormExStyle, kClassName, Widen(props.caption).c_str(),
                                         FormStyle(props), CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
                                         size.cy, owner, nullptr, GetModuleHandleW(nullptr),
                                         self.get());
@@ -93,7 +73,7 @@ FormWindow* FormWindow::OfChild(HWND child) {
     const HWND parent = child != nullptr ? GetParent(child) : nullptr;
     if (parent == nullptr) return nullptr;
     wchar_t name[64] = {};
-    if (GetClassNameW(parent, name, 64) == 0 || std::wstring_view(name) != kFormClass)
+    if (GetClassNameW(parent, name, 64) == 0 || std::wstring_view(name) != kClassName)
         return nullptr;
     return reinterpret_cast<FormWindow*>(GetWindowLongPtrW(parent, GWLP_USERDATA));
 }
@@ -198,33 +178,17 @@ LRESULT FormWindow::DefaultButton() const {
     return MAKELRESULT(GetDlgCtrlID(focused->window), DC_HASDEFID);
 }
 
-LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        EnableCaptionScaling(window);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        if (self->owned_) delete self;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    // No C++ exception may unwind into the system's dispatch. The one in flight is thrown again
-    // inside RunGuarded, which shows it the same way as an error from a command.
-    try {
-        return self->Handle(message, wParam, lParam);
-    } catch (...) {
-        ui::RunGuarded([] { throw; });
-        return 0;
-    }
-}
-
 LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_NCCREATE:
+            EnableCaptionScaling(window_);
+            break;
+        case WM_NCDESTROY: {
+            // The window owns this object once Create() has handed it over.
+            const HWND window = window_;
+            if (owned_) delete this;
+            return DefWindowProcW(window, message, wParam, lParam);
+        }
         case WM_COMMAND:
             if (HIWORD(wParam) == BN_CLICKED) {
                 const Child* child = Find(reinterpret_cast<HWND>(lParam));

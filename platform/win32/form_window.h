@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/form_definition.h"
+#include "window_base.h"
 
 namespace win32 {
 
@@ -26,10 +27,10 @@ struct ChildKind {
     bool onFormColour = false;     // drawn on the form's colour in the font's colour
 };
 
-class FormWindow {
+class FormWindow : public WindowBase<FormWindow> {
 public:
-    static void RegisterWindowClass(HINSTANCE instance, HICON icon, HICON smallIcon);
-    static void UnregisterWindowClass(HINSTANCE instance);
+    static constexpr wchar_t kClassName[] = L"QjConverterForm";
+    static constexpr char kRegisterFailure[] = "Cannot register the window class";
 
     // Creates the hidden window of `form`, owned by `owner`; raises ui::Exception on failure.
     static HWND Create(ui::Form& form, const ui::WindowProps& props, HWND owner);
@@ -57,8 +58,8 @@ private:
         bool onFormColour;
     };
 
+    friend class WindowBase<FormWindow>;
     FormWindow(ui::Form& form, const ui::WindowProps& props);
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     const Child* Find(HWND window) const;

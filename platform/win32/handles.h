@@ -34,7 +34,8 @@ private:
     HFONT font_ = nullptr;
 };
 
-// A window's device context, borrowed for measuring and released on scope exit.
+// A window's device context (the screen's for a null window), borrowed for measuring and
+// released on scope exit.
 class WindowDc {
 public:
     explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -34,6 +35,7 @@
 #include "samples/program_images.h"
 #include "scratch_folder.h"
 #include "ui/application.h"
+#include "ui/exception.h"
 
 namespace fs = std::filesystem;
 using ui::qt::WidgetOf;
@@ -354,6 +356,37 @@ TEST_F(Form1Test, FileThatCannotBeCreatedShowsTheErrorBoxAndTheWindowGoesOn) {
         EXPECT_TRUE(form().Visible());
         fs::current_path(folder_);
     }
+}
+
+// Whatever a handler throws reaches the same error box: a ui::Exception or any other
+// std::exception with its message, anything else with none; the window goes on.
+TEST_F(Form1Test, ErrorBoxShowsWhatAHandlerThrew) {
+    struct Thrown {
+        const char* what;
+        std::function<void()> raise;
+        const char* shown;
+    };
+    const Thrown cases[] = {
+        {"ui::Exception", [] { throw ui::Exception("Cannot write file ramka"); },
+         "Cannot write file ramka."},
+        {"std::runtime_error", [] { throw std::runtime_error("Out of handles"); },
+         "Out of handles."},
+        {"an int", [] { throw 42; }, ""},
+    };
+    ShowAndActivate();
+    for (const Thrown& c : cases) {
+        SCOPED_TRACE(c.what);
+        form().Button5.SetOnClick([&c](ui::Object*) { c.raise(); });
+        ModalBoxWatcher watcher(form());
+        ClickOn(form().Button5);
+        ASSERT_TRUE(watcher.seen.has_value()) << "no error box";
+        EXPECT_EQ(watcher.seen->caption, "Demo");
+        EXPECT_EQ(watcher.seen->text, c.shown);
+        EXPECT_EQ(watcher.seen->icon, QMessageBox::Critical);
+        EXPECT_EQ(watcher.seen->buttons, std::vector<std::string>{"OK"});
+        EXPECT_TRUE(form().Visible());
+    }
+    EXPECT_TRUE(fs::is_empty(folder_)) << "the convert command was replaced";
 }
 
 // The exit command closes the main form, which ends the application's loop.

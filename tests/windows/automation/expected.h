@@ -1,6 +1,7 @@
 #pragma once
 // What the converter window must look like at 96 DPI, written down independently of the
 // program's own definition table, in the order the controls are created (their tab order).
+// A second copy of the layout on purpose: an oracle copied from the program would share its faults.
 
 #include <windows.h>
 

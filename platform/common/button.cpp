@@ -1,0 +1,11 @@
+// A button's click: the control's handler, run like every handler of the message loop.
+#include "ui/application.h"
+#include "ui/controls.h"
+
+namespace ui {
+
+void Button::Click() {
+    RunGuarded([this] { onClick_(this); });
+}
+
+}  // namespace ui
