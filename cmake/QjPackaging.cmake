@@ -73,25 +73,14 @@ add_custom_command(
   DEPENDS ${qj_linux_dir}/changelog
   VERBATIM)
 
-# The icon theme's sizes, drawn from the one SVG.
-find_program(QJ_RSVG_CONVERT rsvg-convert REQUIRED)
+# The icon theme's sizes: the same pictures the program carries (app/resources/linux.cmake).
 set(qj_icon_svg ${PROJECT_SOURCE_DIR}/app/resources/qj-converter.svg)
-set(qj_icon_sizes 16 32 48 64 128 256)
-set(qj_icon_pngs "")
-foreach(size IN LISTS qj_icon_sizes)
-  set(png ${qj_packaging_dir}/icons/${size}x${size}/${QJ_APP_ID}.png)
-  list(APPEND qj_icon_pngs ${png})
-  add_custom_command(
-    OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${qj_packaging_dir}/icons/${size}x${size}
-    COMMAND ${QJ_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${qj_icon_svg}
-    DEPENDS ${qj_icon_svg}
-    VERBATIM)
-endforeach()
+get_property(qj_icon_pngs GLOBAL PROPERTY QJ_LINUX_ICON_PNGS)
 
 add_custom_target(qj-packaging-files ALL
   DEPENDS ${qj_packaging_dir}/qj-converter.1.gz ${qj_packaging_dir}/changelog.gz
-          ${qj_packaging_dir}/changelog.Debian.gz ${qj_icon_pngs})
+          ${qj_packaging_dir}/changelog.Debian.gz)
+add_dependencies(qj-packaging-files qj-linux-icons)
 
 # Hardening: relocations read-only after start-up, every symbol bound at start, and the C
 # library's checked variants of the string and memory functions in optimized builds.
@@ -112,9 +101,10 @@ install(CODE "
 install(FILES ${qj_linux_dir}/${QJ_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${qj_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${QJ_APP_ID}.svg)
-foreach(size IN LISTS qj_icon_sizes)
-  install(FILES ${qj_packaging_dir}/icons/${size}x${size}/${QJ_APP_ID}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+foreach(png IN LISTS qj_icon_pngs)
+  string(REGEX REPLACE ".*-([0-9]+)\\.png$" "\\1" size "${png}")
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${QJ_APP_ID}.png)
 endforeach()
 install(FILES ${qj_packaging_dir}/${QJ_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${qj_packaging_dir}/qj-converter.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
