@@ -164,13 +164,20 @@ wait_for_window '^Demo$' >/dev/null || fail "Tab Tab Return did not run the conv
 cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs after the keyboard convert"
 xdotool key Escape
 wait_for_no_window '^Demo$' || fail "Escape did not dismiss the box"
+# The keypad's Enter (KP_Enter, not Return) presses the focused конвертировать as well.
+rm -f "$work/run/gravir" "$work/run/ramka"
+xdotool key KP_Enter
+wait_for_window '^Demo$' >/dev/null || fail "keypad Enter did not press конвертировать"
+cmp "$work/expected/gravir" "$work/run/gravir" || fail "gravir differs after keypad Enter"
+xdotool key Escape
+wait_for_no_window '^Demo$' || fail "Escape did not dismiss the box after keypad Enter"
 # The focus is back on конвертировать; Shift+Tab goes to "...", whose fill-in command shows
 # nothing. Space on конвертировать would show a box, on ВЫХОД end the program.
 xdotool key shift+Tab space
 sleep 0.3  # nothing should happen: nothing to wait for
 kill -0 "$pid" 2>/dev/null || fail "Shift+Tab Space ended the program"
 xdotool search --onlyvisible --name '^Demo$' >/dev/null && fail "Shift+Tab Space ran the convert command"
-pass "Tab, Shift+Tab, Return, Space and Escape"
+pass "Tab, Shift+Tab, Return, keypad Enter, Space and Escape"
 
 read -r x y w h < <(geometry "$main")
 IFS=', ' read -r _ right top _ < <(property "$main" _NET_FRAME_EXTENTS)

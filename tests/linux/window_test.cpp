@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -275,10 +276,16 @@ TEST_F(Form1Test, KeyboardMovesAmongEnabledButtonsAndPressesThem) {
 
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_EQ(focused(), button3);
-    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    // As X11 delivers them: the keypad's Enter carries the keypad modifier.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Space, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
         SCOPED_TRACE(QTest::toString(key));
         form().Edit1.SetText("");
-        QTest::keyClick(window, key);
+        QTest::keyClick(window, key, modifiers);
         EXPECT_EQ(form().Edit1.Text(), kSourceFiles);
     }
 }
