@@ -39,6 +39,10 @@ QFont FontFor(const FontDef& font);
 // The face that stands in for a definition's face name on Linux.
 QString FaceFor(std::string_view name);
 
+// Names a control for screen readers by the label its definition gives it, created before it,
+// and makes that label its buddy, which assistive technologies read as the label-for relation.
+void NameByLabel(QWidget* widget, const ControlProps& props);
+
 // Gives a freshly created control widget its definition's place and state.
 void Place(QWidget* widget, const ControlProps& props);
 

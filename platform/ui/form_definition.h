@@ -69,6 +69,9 @@ struct ControlProps {
     bool checked = false;
     ProgressRange range;
     int tabOrder = kNoTabOrder;
+    // The label that names the control for screen readers; empty for none. Backends create it
+    // just before the control (see CreationOrder), so it exists when the control is created.
+    std::string_view label = {};
 };
 
 // The kind of a control is the type of the form member it is bound to.
@@ -92,10 +95,13 @@ struct ControlDef {
     int tabOrder = kNoTabOrder;
     ProgressRange range = {};
     ClickHandler<F> onClick = nullptr;
+    // The name of the label a sighted user reads for this control: a screen reader reads it as
+    // the control's name, and the two are related as label and labelled control.
+    std::string_view label = {};
 
     constexpr ControlKind Kind() const { return static_cast<ControlKind>(member.index()); }
     constexpr ControlProps Props() const {
-        return {name, rect, text, enabled, checked, range, tabOrder};
+        return {name, rect, text, enabled, checked, range, tabOrder, label};
     }
 };
 
@@ -174,19 +180,47 @@ constexpr bool StatesMatchKinds(const FormDefinition<F, N>& d) {
     return true;
 }
 
+// A control's label is a label row of the same definition, and no label names two controls.
+template <class F, std::size_t N>
+constexpr bool LabelsNameControls(const FormDefinition<F, N>& d) {
+    for (const auto& c : d.controls) {
+        if (c.label.empty()) continue;
+        if (c.Kind() == ControlKind::Label) return false;
+        int labels = 0;
+        for (const auto& l : d.controls)
+            if (l.name == c.label) labels += l.Kind() == ControlKind::Label ? 1 : 100;
+        if (labels != 1) return false;
+        for (const auto& other : d.controls)
+            if (&other != &c && other.label == c.label) return false;
+    }
+    return true;
+}
+
 }  // namespace check
 
-// The order in which controls are created: by tab order, then controls without one in table
-// order. Backends take focus order from creation order.
+// The order in which controls are created: by tab order, each control right after the label
+// that names it, then the other labels in table order. Backends take focus order from creation
+// order (labels take no focus), and Windows names a field by the static text created just
+// before it.
 template <class F, std::size_t N>
 constexpr std::array<std::size_t, N> CreationOrder(const FormDefinition<F, N>& d) {
     std::array<std::size_t, N> order{};
+    std::array<bool, N> placed{};
     std::size_t next = 0;
+    const auto put = [&](std::size_t i) {
+        if (!placed[i]) order[next++] = i;
+        placed[i] = true;
+    };
     for (int place = 0; place < static_cast<int>(N); ++place)
-        for (std::size_t i = 0; i < N; ++i)
-            if (d.controls[i].tabOrder == place) order[next++] = i;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (d.controls[i].tabOrder != place) continue;
+            for (std::size_t l = 0; l < N; ++l)
+                if (!d.controls[i].label.empty() && d.controls[l].name == d.controls[i].label)
+                    put(l);
+            put(i);
+        }
     for (std::size_t i = 0; i < N; ++i)
-        if (d.controls[i].tabOrder == kNoTabOrder) order[next++] = i;
+        if (d.controls[i].tabOrder == kNoTabOrder) put(i);
     return order;
 }
 
