@@ -194,4 +194,19 @@ status=0
 [ "$status" = 1 ] || fail "exit code $status without a display"
 grep -qi display "$work/stderr" || fail "no reason on standard error: $(cat "$work/stderr")"
 pass "without a display: exit code 1, \"$(head -n1 "$work/stderr")\""
+# --- Label texts clear of their neighbours at 96, 120, 144 and 192 dpi ------------------------
+here=$(cd "$(dirname "$0")" && pwd)
+for scale in 1 1.25 1.5 2; do
+  (cd "$work/run" && QT_SCALE_FACTOR=$scale exec "$program") 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_for_window "$caption") || fail "no window at scale $scale"
+  sleep 0.2  # drawn
+  import -window "$main" "$shots/client-$scale.png"
+  "$here/label_clearance.py" "$here/../../app/Unit1.cpp" "$shots/client-$scale.png" "$scale" linux ||
+    fail "a label's text comes within 2 px of another control at scale $scale"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=
+done
+pass "label texts at least 2 px clear of every other control at scales 1, 1.25, 1.5 and 2"
 echo "screenshots in $shots"
