@@ -115,7 +115,8 @@ HWND FormWindow::AddChild(const ChildKind& kind, const ui::ControlProps& props) 
         kind.exStyle, kind.windowClass, Widen(props.text).c_str(), style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (child == nullptr) throw ui::Exception("Cannot create the control " + std::string(props.name));
-    children_.push_back(Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour});
+    children_.push_back(
+        Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour, kind.visibleWidth});
     WindowDc dc(window_);
     PlaceChild(children_.back(), dc.Get());
     return child;
@@ -137,10 +138,12 @@ const FormWindow::Child* FormWindow::Find(HWND window) const {
 
 void FormWindow::PlaceChild(const Child& child, HDC dc) const {
     const std::wstring text = WindowText(child.window);
-    const HFONT font = fonts_->For(dc, text);
-    SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     int width = Scaled(child.design.width);
     int height = Scaled(child.design.height);
+    HFONT font = fonts_->For(dc, text);
+    // A label keeps to the design's width, so that its text stays clear of its neighbours.
+    if (child.fitText) font = fonts_->FitWidth(dc, font, text, width);
+    SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (child.fitText && !text.empty()) {
         // The design height holds the design font; a scaled face may reach a row further.
         Selection selected(dc, font);
@@ -152,6 +155,9 @@ void FormWindow::PlaceChild(const Child& child, HDC dc) const {
     }
     SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top),
                  width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The rest stays the window's own size (and so what it reports) but is never drawn.
+    if (child.visibleWidth > 0)
+        SetWindowRgn(child.window, CreateRectRgn(0, 0, Scaled(child.visibleWidth), height), TRUE);
 }
 
 void FormWindow::ApplyDpi(UINT dpi) {

@@ -24,6 +24,7 @@ struct ChildKind {
     ui::Button* button = nullptr;  // the control a click of this child runs, if any
     bool fitText = false;          // grows to its text so that nothing is clipped
     bool onFormColour = false;     // drawn on the form's colour in the font's colour
+    int visibleWidth = 0;          // design pixels from the left that show; 0: all of it
 };
 
 class FormWindow {
@@ -55,6 +56,7 @@ private:
         ui::Button* button;
         bool fitText;
         bool onFormColour;
+        int visibleWidth;
     };
 
     FormWindow(ui::Form& form, const ui::WindowProps& props);
