@@ -1,5 +1,7 @@
 #include "form_window.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -117,6 +119,8 @@ HWND FormWindow::AddChild(const ChildKind& kind, const ui::ControlProps& props) 
     if (child == nullptr) throw ui::Exception("Cannot create the control " + std::string(props.name));
     children_.push_back(
         Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour, kind.visibleWidth});
+    if (kind.visibleWidth > 0)
+        SetWindowSubclass(child, &FormWindow::ClippedPaint, 0, reinterpret_cast<DWORD_PTR>(this));
     WindowDc dc(window_);
     PlaceChild(children_.back(), dc.Get());
     return child;
@@ -155,9 +159,29 @@ void FormWindow::PlaceChild(const Child& child, HDC dc) const {
     }
     SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top),
                  width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    // The rest stays the window's own size (and so what it reports) but is never drawn.
-    if (child.visibleWidth > 0)
-        SetWindowRgn(child.window, CreateRectRgn(0, 0, Scaled(child.visibleWidth), height), TRUE);
+}
+
+// A child with a visible width paints only that far; the rest of its rectangle shows the form.
+// The control keeps its size (and so what it reports) and draws into the clipped context.
+LRESULT CALLBACK FormWindow::ClippedPaint(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<FormWindow*>(data);
+    const Child* child = self != nullptr ? self->Find(window) : nullptr;
+    if (message == WM_PAINT && wParam == 0 && child != nullptr) {
+        PAINTSTRUCT paint{};
+        const HDC dc = BeginPaint(window, &paint);
+        RECT all{};
+        GetClientRect(window, &all);
+        RECT rest = all;
+        rest.left = std::min(all.right, static_cast<LONG>(self->Scaled(child->visibleWidth)));
+        FillRect(dc, &rest, GetSysColorBrush(SystemColorIndex(self->props_.color)));
+        IntersectClipRect(dc, 0, 0, rest.left, all.bottom);
+        DefSubclassProc(window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &FormWindow::ClippedPaint, id);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void FormWindow::ApplyDpi(UINT dpi) {

@@ -62,6 +62,8 @@ private:
     FormWindow(ui::Form& form, const ui::WindowProps& props);
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ClippedPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR data);
 
     const Child* Find(HWND window) const;
     int Scaled(int value) const;

@@ -207,8 +207,16 @@ TEST_F(WindowTest, CheckBoxesShowOnlyTheirBox) {
         GetWindowRect(children[i], &beside);
         beside.left += AtDpi(15);  // the box is 13 design pixels wide
         int drawn = 0;
-        for (COLORREF colour : ScreenPixels(beside)) drawn += colour != GetSysColor(COLOR_BTNFACE);
-        EXPECT_EQ(drawn, 0) << "pixels of the box's own text show right of the box";
+        std::string where;
+        const std::vector<COLORREF> pixels = ScreenPixels(beside);
+        const LONG width = beside.right - beside.left;
+        for (std::size_t p = 0; p < pixels.size(); ++p) {
+            if (pixels[p] == GetSysColor(COLOR_BTNFACE)) continue;
+            if (++drawn <= 8)
+                where += " (" + std::to_string(AtDpi(15) + static_cast<LONG>(p) % width) + ", " +
+                         std::to_string(static_cast<LONG>(p) / width) + ")";
+        }
+        EXPECT_EQ(drawn, 0) << "pixels of the box's own text show right of the box, at" << where;
     }
 }
 
