@@ -70,6 +70,7 @@ static_assert(ui::check::ControlsFitClientArea(kForm1), "a control lies outside 
 static_assert(ui::check::ClicksBoundToButtons(kForm1), "clicks belong to enabled buttons");
 static_assert(ui::check::StatesMatchKinds(kForm1), "a state does not suit its control's kind");
 static_assert(ui::check::LabelsNameControls(kForm1), "a control's label must be a label of its own");
+static_assert(ui::check::LabelsHoldALine(kForm1), "a label is lower than a line of text");
 
 constexpr std::string_view kSourceFiles = "\\gravir.qj ; \\ramka.qj ";
 constexpr std::string_view kTargetFiles = "\\gravir ; \\ramka ";

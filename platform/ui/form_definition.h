@@ -26,6 +26,7 @@ struct Rect {
 };
 
 enum class Color { ButtonFace, WindowText };
+// The character set a Windows font is asked for; Qt picks glyphs by Unicode and has none.
 enum class Charset { Default };
 
 struct FontDef {
@@ -49,6 +50,8 @@ struct WindowProps {
     FontDef font = {};
     WindowPosition position = WindowPosition::DesktopCenter;
     int pixelsPerInch = 96;
+    // The height of a line of text in the design's font at its resolution: every label's
+    // rectangle holds one (check::LabelsHoldALine).
     int textHeight = 13;
 };
 
@@ -68,7 +71,7 @@ struct ControlProps {
     bool enabled = true;
     bool checked = false;
     ProgressRange range;
-    int tabOrder = kNoTabOrder;
+    // No tab order: backends take focus order from creation order (see CreationOrder).
     // The label that names the control for screen readers; empty for none. Backends create it
     // just before the control (see CreationOrder), so it exists when the control is created.
     std::string_view label = {};
@@ -101,7 +104,7 @@ struct ControlDef {
 
     constexpr ControlKind Kind() const { return static_cast<ControlKind>(member.index()); }
     constexpr ControlProps Props() const {
-        return {name, rect, text, enabled, checked, range, tabOrder, label};
+        return {name, rect, text, enabled, checked, range, label};
     }
 };
 
@@ -178,6 +181,14 @@ constexpr bool StatesMatchKinds(const FormDefinition<F, N>& d) {
         if (!bar && (p.min != 0 || p.max != 0 || p.position != 0)) return false;
     }
     return true;
+}
+
+// Every label's rectangle is at least as high as a line of the design's text.
+template <class F, std::size_t N>
+constexpr bool LabelsHoldALine(const FormDefinition<F, N>& d) {
+    for (const auto& c : d.controls)
+        if (c.Kind() == ControlKind::Label && c.rect.height < d.window.textHeight) return false;
+    return d.window.textHeight > 0;
 }
 
 // A control's label is a label row of the same definition, and no label names two controls.

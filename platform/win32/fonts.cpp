@@ -62,11 +62,20 @@ bool FontShows(HDC dc, HFONT font, std::wstring_view text) {
     return CodePageShows(dc, text);
 }
 
+BYTE CharsetOf(ui::Charset charset) {
+    switch (charset) {
+        case ui::Charset::Default:
+            return DEFAULT_CHARSET;
+    }
+    return DEFAULT_CHARSET;
+}
+
 FontSet::FontSet(const ui::FontDef& definition, UINT designDpi, UINT dpi) {
     const LONG height = Scale(definition.height, dpi, designDpi);
-    defined_ = MakeFont(Widen(definition.name), height, DEFAULT_CHARSET);
-    dialog_ = MakeFont(L"MS Shell Dlg 2", height, DEFAULT_CHARSET);
-    message_ = MakeFont(MessageFace(), height, DEFAULT_CHARSET);
+    const BYTE charset = CharsetOf(definition.charset);
+    defined_ = MakeFont(Widen(definition.name), height, charset);
+    dialog_ = MakeFont(L"MS Shell Dlg 2", height, charset);
+    message_ = MakeFont(MessageFace(), height, charset);
 }
 
 namespace {

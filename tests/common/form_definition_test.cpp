@@ -75,11 +75,11 @@ struct Fault {
     ProbeDef def;
 };
 
-constexpr std::array<bool, 7> RunChecks(const ProbeDef& d) {
+constexpr std::array<bool, 8> RunChecks(const ProbeDef& d) {
     return {ui::check::NamesAreUnique(d),       ui::check::MembersAreDistinct(d),
             ui::check::TabOrderIsDense(d),      ui::check::ControlsFitClientArea(d),
             ui::check::ClicksBoundToButtons(d), ui::check::StatesMatchKinds(d),
-            ui::check::LabelsNameControls(d)};
+            ui::check::LabelsNameControls(d),   ui::check::LabelsHoldALine(d)};
 }
 
 template <class Edit>
@@ -91,7 +91,7 @@ constexpr ProbeDef With(Edit edit) {
 
 TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
     static_assert(RunChecks(Sound()) ==
-                  std::array<bool, 7>{true, true, true, true, true, true, true});
+                  std::array<bool, 8>{true, true, true, true, true, true, true, true});
     struct Row {
         const char* what;
         ProbeDef def;
@@ -107,7 +107,7 @@ TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
         {"control without a tab order", With([](ProbeDef& d) { d.controls[3].tabOrder = -1; }),
          2},
         {"sticks out to the right", With([](ProbeDef& d) { d.controls[3].rect.width = 51; }), 3},
-        {"empty rectangle", With([](ProbeDef& d) { d.controls[0].rect.height = 0; }), 3},
+        {"empty rectangle", With([](ProbeDef& d) { d.controls[1].rect.height = 0; }), 3},
         {"enabled button without handler",
          With([](ProbeDef& d) { d.controls[1].onClick = nullptr; }), 4},
         {"tick on a button", With([](ProbeDef& d) { d.controls[1].checked = true; }), 5},
@@ -119,9 +119,11 @@ TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
         {"a label labelled", With([](ProbeDef& d) { d.controls[0].label = "label"; }), 6},
         {"one label for two controls", With([](ProbeDef& d) { d.controls[3].label = "label"; }),
          6},
+        {"a label lower than a line", With([](ProbeDef& d) { d.controls[0].rect.height = 12; }),
+         7},
     };
     for (const Row& row : rows) {
-        std::array<bool, 7> want{true, true, true, true, true, true, true};
+        std::array<bool, 8> want{true, true, true, true, true, true, true, true};
         want[row.failing] = false;
         EXPECT_EQ(RunChecks(row.def), want) << row.what;
     }
