@@ -1,7 +1,8 @@
 // The window as a screen reader reads it through the system's accessibility objects
 // (AccessibleObjectFromWindow on each control): names, roles and states. Windows names a field by
-// the label created just before it; a check box's name comes from the program's override, which
-// Wine does not keep (it answers E_NOTIMPL), so there a box is read by its own text.
+// the label created just before it; a check box's and the bar's names come from the program's
+// override, which Wine does not keep (it answers E_NOTIMPL), so there they are read by their own
+// texts; Wine also gives generic roles and no ticked state: those are checked on Windows only.
 #include <windows.h>
 #include <oleacc.h>
 
@@ -53,6 +54,22 @@ Read ReadAccessible(HWND control) {
     return read;
 }
 
+long RoleOf(Kind kind) {
+    switch (kind) {
+        case Kind::Label:
+            return ROLE_SYSTEM_STATICTEXT;
+        case Kind::Edit:
+            return ROLE_SYSTEM_TEXT;
+        case Kind::Button:
+            return ROLE_SYSTEM_PUSHBUTTON;
+        case Kind::CheckBox:
+            return ROLE_SYSTEM_CHECKBUTTON;
+        case Kind::ProgressBar:
+            return ROLE_SYSTEM_PROGRESSBAR;
+    }
+    return 0;
+}
+
 std::string Utf8(std::wstring_view text) {
     std::string out(static_cast<std::size_t>(WideCharToMultiByte(
                         CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
@@ -84,11 +101,19 @@ TEST_F(AccessibilityTest, EveryControlIsReadByTheNameASightedUserReads) {
                     read.role, Utf8(read.name).c_str(), read.state);
         // What only the property override names: Wine keeps none.
         const bool overridden = want.kind == Kind::CheckBox || want.kind == Kind::ProgressBar;
-        if (overridden && wine)
+        if (overridden && wine) {
             EXPECT_EQ(read.name, want.text) << "Wine reads the control's own text";
-        else
+        } else {
             EXPECT_EQ(read.name, ReadAs(want));
+        }
         EXPECT_EQ((read.state & STATE_SYSTEM_UNAVAILABLE) != 0, !want.enabled) << "disabled";
+        // Wine gives a field its role and every other control the generic one, and no tick.
+        if (want.kind == Kind::Edit || !wine) {
+            EXPECT_EQ(read.role, RoleOf(want.kind));
+        }
+        if (!wine) {
+            EXPECT_EQ((read.state & STATE_SYSTEM_CHECKED) != 0, want.checked) << "ticked";
+        }
     }
 }
 
