@@ -1,4 +1,5 @@
-// Button: a QPushButton whose click, by mouse, Space or Enter, runs the control's Click().
+// Button: a QPushButton whose click, by mouse, Space, Return or keypad Enter, runs the control's
+// Click().
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -18,7 +19,9 @@ class PushButton final : public QPushButton {
   protected:
     void keyPressEvent(QKeyEvent* event) override {
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        // X11 delivers the keypad's Enter with the keypad modifier set.
+        const bool unmodified = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && unmodified && !event->isAutoRepeat()) {
             event->accept();
             click();
             return;

@@ -11,6 +11,8 @@ void CheckBox::Create(Form& parent, const ControlProps& props) {
     auto* box = new QCheckBox(qt::ToQt(props.text), qt::Widget(parent.Handle()));
     box->setChecked(props.checked);
     qt::Place(box, props);
+    // Screen readers read the label beside the box, not the box's own text, which is cut off.
+    qt::NameByLabel(box, props);
     Attach(props.name, box);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the Qt backend does with the X server itself: checking that one can be reached before Qt
-// would abort for want of it, and the window properties Qt leaves unset.
+// What the Qt backend does with the display itself: checking that the platform Qt will pick can
+// start before Qt would abort for want of it, and the X11 window properties Qt leaves unset.
 
 #include <memory>
 #include <string>
@@ -9,11 +9,14 @@ class QWidget;
 
 namespace ui::qt {
 
-// An open connection that proves the display Qt is about to use exists. Held until Qt has made
-// its own, so that the server does not see a client leave just before the next one arrives.
+// Proof that one of the platforms Qt will try, in Qt's own order (QT_QPA_PLATFORM, else the
+// session's WAYLAND_DISPLAY, XDG_SESSION_TYPE and DISPLAY), can start. For X11 it holds an open
+// connection until Qt has made its own, so that the server does not see a client leave just
+// before the next one arrives.
 class DisplayCheck {
   public:
-    // Raises ui::Exception naming the display when Qt would pick X11 and it cannot be opened.
+    // Raises ui::Exception with every platform's reason, on one line, when none can start; the
+    // result is null when the platform that can is not X11.
     static std::unique_ptr<DisplayCheck> Open();
     ~DisplayCheck();
 

@@ -10,6 +10,7 @@ namespace ui {
 void Edit::Create(Form& parent, const ControlProps& props) {
     auto* edit = new QLineEdit(qt::Widget(parent.Handle()));
     qt::Place(edit, props);
+    qt::NameByLabel(edit, props);
     Attach(props.name, edit);
     SetText(props.text);
 }

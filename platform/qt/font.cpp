@@ -2,7 +2,6 @@
 #include <QFont>
 #include <array>
 #include <cstdlib>
-#include <utility>
 
 #include "qt/qt_widgets.h"
 
@@ -10,28 +9,44 @@ namespace ui::qt {
 
 namespace {
 
+struct FaceMapping {
+    const char* windows;
+    const char* linux;
+    int stretch;  // percent of the Linux face's width
+};
+
 // Windows faces a definition may name, each with the Linux face nearest in width, so that texts
 // laid out with the Windows face take about the same room: the Liberation faces have the widths
-// of Arial, Times New Roman and Courier New, and Liberation Sans is the sans closest to MS Sans
-// Serif (fonts-liberation2 carries them).
-constexpr std::array<std::pair<std::string_view, const char*>, 5> kFaces{{
-    {"MS Sans Serif", "Liberation Sans"},
-    {"MS Shell Dlg", "Liberation Sans"},
-    {"Arial", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"},
-    {"Courier New", "Liberation Mono"},
+// of Arial, Times New Roman and Courier New (fonts-liberation2 carries them). MS Sans Serif's
+// Cyrillic runs narrower than Liberation Sans at the same height: at 96 % the window's labels
+// take what the design gave them, at every scale (the window test measures them).
+constexpr std::array<FaceMapping, 5> kFaces{{
+    {"MS Sans Serif", "Liberation Sans", 96},
+    {"MS Shell Dlg", "Liberation Sans", 100},
+    {"Arial", "Liberation Sans", 100},
+    {"Times New Roman", "Liberation Serif", 100},
+    {"Courier New", "Liberation Mono", 100},
 }};
+
+// Qt's own substitution table maps the Windows names, so that any QFont naming one finds the
+// Linux face, whatever fontconfig would make of the name.
+void RegisterSubstitutions() {
+    static const bool registered = [] {
+        for (const FaceMapping& face : kFaces)
+            QFont::insertSubstitutions(QString::fromLatin1(face.windows),
+                                       {QString::fromLatin1(face.linux)});
+        return true;
+    }();
+    (void)registered;
+}
 
 }  // namespace
 
-QString FaceFor(std::string_view name) {
-    for (const auto& [windows, linux] : kFaces)
-        if (windows == name) return QString::fromLatin1(linux);
-    return ToQt(name);
-}
-
 QFont FontFor(const FontDef& font) {
-    QFont result(FaceFor(font.name));
+    RegisterSubstitutions();
+    QFont result(ToQt(font.name));
+    for (const FaceMapping& face : kFaces)
+        if (font.name == face.windows) result.setStretch(face.stretch);
     // A negative height is the character height in 96-DPI pixels; Qt's pixels are those same
     // device-independent pixels and scale with the screen.
     if (font.height != 0) result.setPixelSize(std::abs(font.height));

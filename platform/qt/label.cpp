@@ -1,5 +1,6 @@
 // Label: a QLabel that takes the width and height of its text, never fewer than the definition's
-// height, so that a face wider than the one the layout was drawn with never clips it.
+// height, so that a face wider than the one the layout was drawn with never clips it; and the
+// name it gives the control it labels.
 #include <QLabel>
 #include <algorithm>
 
@@ -18,6 +19,19 @@ void Label::Create(Form& parent, const ControlProps& props) {
     label->resize(fit.width(), std::max(fit.height(), props.rect.height));
     Attach(props.name, label);
 }
+
+namespace qt {
+
+void NameByLabel(QWidget* widget, const ControlProps& props) {
+    if (props.label.empty() || widget->parentWidget() == nullptr) return;
+    auto* label = widget->parentWidget()->findChild<QLabel*>(ToQt(props.label),
+                                                             Qt::FindDirectChildrenOnly);
+    if (label == nullptr) return;
+    label->setBuddy(widget);
+    widget->setAccessibleName(label->text());
+}
+
+}  // namespace qt
 
 std::string Label::Text() const {
     return qt::FromQt(qt::WidgetOf<QLabel>(*this)->text());

@@ -13,6 +13,8 @@ void ProgressBar::Create(Form& parent, const ControlProps& props) {
     bar->setRange(props.range.min, props.range.max);
     bar->setValue(props.range.position);
     qt::Place(bar, props);
+    // A bar draws no text: the definition's is its name for screen readers.
+    bar->setAccessibleName(qt::ToQt(props.text));
     Attach(props.name, bar);
 }
 

@@ -33,11 +33,13 @@ inline std::string FromQt(const QString& text) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The font a definition asks for, with faces Linux lacks replaced by metric-compatible ones.
+// The font a definition asks for, with faces Linux lacks replaced by metric-compatible ones
+// through Qt's substitution table, narrowed where the Windows face runs narrower.
 QFont FontFor(const FontDef& font);
 
-// The face that stands in for a definition's face name on Linux.
-QString FaceFor(std::string_view name);
+// Names a control for screen readers by the label its definition gives it, created before it,
+// and makes that label its buddy, which assistive technologies read as the label-for relation.
+void NameByLabel(QWidget* widget, const ControlProps& props);
 
 // Gives a freshly created control widget its definition's place and state.
 void Place(QWidget* widget, const ControlProps& props);

@@ -26,6 +26,7 @@ struct Rect {
 };
 
 enum class Color { ButtonFace, WindowText };
+// The character set a Windows font is asked for; Qt picks glyphs by Unicode and has none.
 enum class Charset { Default };
 
 struct FontDef {
@@ -49,6 +50,8 @@ struct WindowProps {
     FontDef font = {};
     WindowPosition position = WindowPosition::DesktopCenter;
     int pixelsPerInch = 96;
+    // The height of a line of text in the design's font at its resolution: every label's
+    // rectangle holds one (check::LabelsHoldALine).
     int textHeight = 13;
 };
 
@@ -68,7 +71,10 @@ struct ControlProps {
     bool enabled = true;
     bool checked = false;
     ProgressRange range;
-    int tabOrder = kNoTabOrder;
+    // No tab order: backends take focus order from creation order (see CreationOrder).
+    // The label that names the control for screen readers; empty for none. Backends create it
+    // just before the control (see CreationOrder), so it exists when the control is created.
+    std::string_view label = {};
 };
 
 // The kind of a control is the type of the form member it is bound to.
@@ -92,10 +98,13 @@ struct ControlDef {
     int tabOrder = kNoTabOrder;
     ProgressRange range = {};
     ClickHandler<F> onClick = nullptr;
+    // The name of the label a sighted user reads for this control: a screen reader reads it as
+    // the control's name, and the two are related as label and labelled control.
+    std::string_view label = {};
 
     constexpr ControlKind Kind() const { return static_cast<ControlKind>(member.index()); }
     constexpr ControlProps Props() const {
-        return {name, rect, text, enabled, checked, range, tabOrder};
+        return {name, rect, text, enabled, checked, range, label};
     }
 };
 
@@ -174,19 +183,55 @@ constexpr bool StatesMatchKinds(const FormDefinition<F, N>& d) {
     return true;
 }
 
+// Every label's rectangle is at least as high as a line of the design's text.
+template <class F, std::size_t N>
+constexpr bool LabelsHoldALine(const FormDefinition<F, N>& d) {
+    for (const auto& c : d.controls)
+        if (c.Kind() == ControlKind::Label && c.rect.height < d.window.textHeight) return false;
+    return d.window.textHeight > 0;
+}
+
+// A control's label is a label row of the same definition, and no label names two controls.
+template <class F, std::size_t N>
+constexpr bool LabelsNameControls(const FormDefinition<F, N>& d) {
+    for (const auto& c : d.controls) {
+        if (c.label.empty()) continue;
+        if (c.Kind() == ControlKind::Label) return false;
+        int labels = 0;
+        for (const auto& l : d.controls)
+            if (l.name == c.label) labels += l.Kind() == ControlKind::Label ? 1 : 100;
+        if (labels != 1) return false;
+        for (const auto& other : d.controls)
+            if (&other != &c && other.label == c.label) return false;
+    }
+    return true;
+}
+
 }  // namespace check
 
-// The order in which controls are created: by tab order, then controls without one in table
-// order. Backends take focus order from creation order.
+// The order in which controls are created: by tab order, each control right after the label
+// that names it, then the other labels in table order. Backends take focus order from creation
+// order (labels take no focus), and Windows names a field by the static text created just
+// before it.
 template <class F, std::size_t N>
 constexpr std::array<std::size_t, N> CreationOrder(const FormDefinition<F, N>& d) {
     std::array<std::size_t, N> order{};
+    std::array<bool, N> placed{};
     std::size_t next = 0;
+    const auto put = [&](std::size_t i) {
+        if (!placed[i]) order[next++] = i;
+        placed[i] = true;
+    };
     for (int place = 0; place < static_cast<int>(N); ++place)
-        for (std::size_t i = 0; i < N; ++i)
-            if (d.controls[i].tabOrder == place) order[next++] = i;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (d.controls[i].tabOrder != place) continue;
+            for (std::size_t l = 0; l < N; ++l)
+                if (!d.controls[i].label.empty() && d.controls[l].name == d.controls[i].label)
+                    put(l);
+            put(i);
+        }
     for (std::size_t i = 0; i < N; ++i)
-        if (d.controls[i].tabOrder == kNoTabOrder) order[next++] = i;
+        if (d.controls[i].tabOrder == kNoTabOrder) put(i);
     return order;
 }
 

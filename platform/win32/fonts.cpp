@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <utility>
 #include <vector>
 
 #include "dpi.h"
@@ -61,11 +62,57 @@ bool FontShows(HDC dc, HFONT font, std::wstring_view text) {
     return CodePageShows(dc, text);
 }
 
+BYTE CharsetOf(ui::Charset charset) {
+    switch (charset) {
+        case ui::Charset::Default:
+            return DEFAULT_CHARSET;
+    }
+    return DEFAULT_CHARSET;
+}
+
 FontSet::FontSet(const ui::FontDef& definition, UINT designDpi, UINT dpi) {
     const LONG height = Scale(definition.height, dpi, designDpi);
-    defined_ = MakeFont(Widen(definition.name), height, DEFAULT_CHARSET);
-    dialog_ = MakeFont(L"MS Shell Dlg 2", height, DEFAULT_CHARSET);
-    message_ = MakeFont(MessageFace(), height, DEFAULT_CHARSET);
+    const BYTE charset = CharsetOf(definition.charset);
+    defined_ = MakeFont(Widen(definition.name), height, charset);
+    dialog_ = MakeFont(L"MS Shell Dlg 2", height, charset);
+    message_ = MakeFont(MessageFace(), height, charset);
+}
+
+namespace {
+
+int TextWidth(HDC dc, HFONT font, std::wstring_view text) {
+    Selection selected(dc, font);
+    SIZE extent{};
+    if (!GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent)) return 0;
+    return extent.cx;
+}
+
+}  // namespace
+
+HFONT FontSet::FitWidth(HDC dc, HFONT font, std::wstring_view text, int maxWidth) const {
+    const int natural = TextWidth(dc, font, text);
+    if (text.empty() || natural <= maxWidth || maxWidth <= 0) return font;
+    LOGFONTW shape{};
+    TEXTMETRICW metrics{};
+    {
+        Selection selected(dc, font);
+        if (!GetTextMetricsW(dc, &metrics)) return font;
+    }
+    if ((metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0) return font;
+    if (GetObjectW(font, sizeof shape, &shape) == 0) return font;
+    // Glyphs scale with the average width; no narrower than three quarters of the face.
+    const LONG least = metrics.tmAveCharWidth * 3 / 4;
+    for (LONG width = metrics.tmAveCharWidth * maxWidth / natural; width >= least && width > 0;
+         --width) {
+        shape.lfWidth = width;
+        FontHandle narrowed(CreateFontIndirectW(&shape));
+        if (narrowed.Get() == nullptr) break;
+        if (TextWidth(dc, narrowed.Get(), text) <= maxWidth) {
+            narrowed_.push_back(std::move(narrowed));
+            return narrowed_.back().Get();
+        }
+    }
+    return font;
 }
 
 HFONT FontSet::For(HDC dc, std::wstring_view text) const {

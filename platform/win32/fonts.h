@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string_view>
+#include <vector>
 
 #include "handles.h"
 #include "ui/form_definition.h"
@@ -21,11 +22,16 @@ public:
 
     // The definition's face when it shows `text`, otherwise the first fallback that does.
     HFONT For(HDC dc, std::wstring_view text) const;
+    // `font` itself when `text` takes no more than `maxWidth` pixels in it, else the same face
+    // drawn narrower until it does: a fallback face runs wider than the definition's, whose
+    // room the layout gives each label. Bitmap faces are not narrowed.
+    HFONT FitWidth(HDC dc, HFONT font, std::wstring_view text, int maxWidth) const;
 
 private:
     FontHandle defined_;
     FontHandle dialog_;   // "MS Shell Dlg 2": whatever the system maps its dialogs to
     FontHandle message_;  // the system's message-box face, the last resort
+    mutable std::vector<FontHandle> narrowed_;  // made by FitWidth, kept as long as the set
 };
 
 }  // namespace win32

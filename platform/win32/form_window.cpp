@@ -1,5 +1,7 @@
 #include "form_window.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -95,7 +97,10 @@ HWND FormWindow::AddChild(const ChildKind& kind, const ui::ControlProps& props) 
         kind.exStyle, kind.windowClass, Widen(props.text).c_str(), style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (child == nullptr) throw ui::Exception("Cannot create the control " + std::string(props.name));
-    children_.push_back(Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour});
+    children_.push_back(
+        Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour, kind.visibleWidth});
+    if (kind.visibleWidth > 0)
+        SetWindowSubclass(child, &FormWindow::ClippedPaint, 0, reinterpret_cast<DWORD_PTR>(this));
     WindowDc dc(window_);
     PlaceChild(children_.back(), dc.Get());
     return child;
@@ -117,10 +122,12 @@ const FormWindow::Child* FormWindow::Find(HWND window) const {
 
 void FormWindow::PlaceChild(const Child& child, HDC dc) const {
     const std::wstring text = WindowText(child.window);
-    const HFONT font = fonts_->For(dc, text);
-    SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     int width = Scaled(child.design.width);
     int height = Scaled(child.design.height);
+    HFONT font = fonts_->For(dc, text);
+    // A label keeps to the design's width, so that its text stays clear of its neighbours.
+    if (child.fitText) font = fonts_->FitWidth(dc, font, text, width);
+    SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (child.fitText && !text.empty()) {
         // The design height holds the design font; a scaled face may reach a row further.
         Selection selected(dc, font);
@@ -132,6 +139,29 @@ void FormWindow::PlaceChild(const Child& child, HDC dc) const {
     }
     SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top),
                  width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A child with a visible width paints only that far; the rest of its rectangle shows the form.
+// The control keeps its size (and so what it reports) and draws into the clipped context.
+LRESULT CALLBACK FormWindow::ClippedPaint(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<FormWindow*>(data);
+    const Child* child = self != nullptr ? self->Find(window) : nullptr;
+    if (message == WM_PAINT && wParam == 0 && child != nullptr) {
+        PAINTSTRUCT paint{};
+        const HDC dc = BeginPaint(window, &paint);
+        RECT all{};
+        GetClientRect(window, &all);
+        RECT rest = all;
+        rest.left = std::min(all.right, static_cast<LONG>(self->Scaled(child->visibleWidth)));
+        FillRect(dc, &rest, GetSysColorBrush(SystemColorIndex(self->props_.color)));
+        IntersectClipRect(dc, 0, 0, rest.left, all.bottom);
+        DefSubclassProc(window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &FormWindow::ClippedPaint, id);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void FormWindow::ApplyDpi(UINT dpi) {

@@ -25,6 +25,7 @@ struct ChildKind {
     ui::Button* button = nullptr;  // the control a click of this child runs, if any
     bool fitText = false;          // grows to its text so that nothing is clipped
     bool onFormColour = false;     // drawn on the form's colour in the font's colour
+    int visibleWidth = 0;          // design pixels from the left that show; 0: all of it
 };
 
 class FormWindow : public WindowBase<FormWindow> {
@@ -56,11 +57,14 @@ private:
         ui::Button* button;
         bool fitText;
         bool onFormColour;
+        int visibleWidth;
     };
 
     friend class WindowBase<FormWindow>;
     FormWindow(ui::Form& form, const ui::WindowProps& props);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ClippedPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR data);
 
     const Child* Find(HWND window) const;
     int Scaled(int value) const;

@@ -2,7 +2,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "accessible_name.h"
 #include "form_window.h"
+#include "text.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -24,6 +26,8 @@ void ProgressBar::Create(Form& parent, const ControlProps& props) {
     SendMessageW(window, PBM_SETRANGE32, static_cast<WPARAM>(props.range.min),
                  static_cast<LPARAM>(props.range.max));
     SendMessageW(window, PBM_SETPOS, static_cast<WPARAM>(props.range.position), 0);
+    // A bar draws no text: the definition's is its name for screen readers.
+    win32::SetAccessibleName(window, win32::Widen(props.text));
     Attach(props.name, window);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -9,14 +10,16 @@
 
 namespace {
 
-TEST(Form1Definition, CreatesControlsInTabOrderThenLabels) {
+// Tab order over the focusable controls, each labelled one right after its label, then the
+// labels that name nothing.
+TEST(Form1Definition, CreatesControlsInTabOrderEachAfterItsLabel) {
     const auto& def = TForm1::Definition();
     std::vector<std::string> names;
     for (std::size_t index : ui::CreationOrder(def))
         names.emplace_back(def.controls[index].name);
     const std::vector<std::string> expected = {
-        "Edit1",     "Edit2",  "Button2", "Button3", "Button4", "ProgressBar1", "CheckBox3",
-        "CheckBox1", "Button5", "Label1", "Label2",  "Label3",  "Label4",       "Label5"};
+        "Label4",  "Edit1",  "Label5",    "Edit2",  "Button2",   "Button3", "Button4",
+        "ProgressBar1", "Label2", "CheckBox3", "Label3", "CheckBox1", "Button5", "Label1"};
     EXPECT_EQ(names, expected);
 }
 
@@ -60,7 +63,7 @@ constexpr ProbeDef Sound() {
             {.member = &Probe::button, .name = "button", .rect = {0, 20, 40, 25}, .text = "b",
              .tabOrder = 1, .onClick = &Probe::Clicked},
             {.member = &Probe::box, .name = "box", .rect = {50, 0, 17, 17}, .checked = true,
-             .tabOrder = 0},
+             .tabOrder = 0, .label = "label"},
             {.member = &Probe::bar, .name = "bar", .rect = {50, 20, 50, 15}, .tabOrder = 2,
              .range = {0, 100, 0}},
         }},
@@ -72,10 +75,11 @@ struct Fault {
     ProbeDef def;
 };
 
-constexpr std::array<bool, 6> RunChecks(const ProbeDef& d) {
-    return {ui::check::NamesAreUnique(d),      ui::check::MembersAreDistinct(d),
-            ui::check::TabOrderIsDense(d),     ui::check::ControlsFitClientArea(d),
-            ui::check::ClicksBoundToButtons(d), ui::check::StatesMatchKinds(d)};
+constexpr std::array<bool, 8> RunChecks(const ProbeDef& d) {
+    return {ui::check::NamesAreUnique(d),       ui::check::MembersAreDistinct(d),
+            ui::check::TabOrderIsDense(d),      ui::check::ControlsFitClientArea(d),
+            ui::check::ClicksBoundToButtons(d), ui::check::StatesMatchKinds(d),
+            ui::check::LabelsNameControls(d),   ui::check::LabelsHoldALine(d)};
 }
 
 template <class Edit>
@@ -86,14 +90,15 @@ constexpr ProbeDef With(Edit edit) {
 }
 
 TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
-    static_assert(RunChecks(Sound()) == std::array<bool, 6>{true, true, true, true, true, true});
+    static_assert(RunChecks(Sound()) ==
+                  std::array<bool, 8>{true, true, true, true, true, true, true, true});
     struct Row {
         const char* what;
         ProbeDef def;
         std::size_t failing;
     };
     const Row rows[] = {
-        {"duplicate name", With([](ProbeDef& d) { d.controls[1].name = "label"; }), 0},
+        {"duplicate name", With([](ProbeDef& d) { d.controls[1].name = "bar"; }), 0},
         {"member bound twice",
          With([](ProbeDef& d) { d.controls[3].member = &Probe::box; d.controls[3].range = {}; }),
          1},
@@ -102,16 +107,23 @@ TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
         {"control without a tab order", With([](ProbeDef& d) { d.controls[3].tabOrder = -1; }),
          2},
         {"sticks out to the right", With([](ProbeDef& d) { d.controls[3].rect.width = 51; }), 3},
-        {"empty rectangle", With([](ProbeDef& d) { d.controls[0].rect.height = 0; }), 3},
+        {"empty rectangle", With([](ProbeDef& d) { d.controls[1].rect.height = 0; }), 3},
         {"enabled button without handler",
          With([](ProbeDef& d) { d.controls[1].onClick = nullptr; }), 4},
         {"tick on a button", With([](ProbeDef& d) { d.controls[1].checked = true; }), 5},
         {"position outside range", With([](ProbeDef& d) { d.controls[3].range.position = 101; }),
          5},
         {"range on a check box", With([](ProbeDef& d) { d.controls[2].range = {0, 1, 0}; }), 5},
+        {"labelled by a missing label", With([](ProbeDef& d) { d.controls[2].label = "x"; }), 6},
+        {"labelled by a button", With([](ProbeDef& d) { d.controls[2].label = "button"; }), 6},
+        {"a label labelled", With([](ProbeDef& d) { d.controls[0].label = "label"; }), 6},
+        {"one label for two controls", With([](ProbeDef& d) { d.controls[3].label = "label"; }),
+         6},
+        {"a label lower than a line", With([](ProbeDef& d) { d.controls[0].rect.height = 12; }),
+         7},
     };
     for (const Row& row : rows) {
-        std::array<bool, 6> want{true, true, true, true, true, true};
+        std::array<bool, 8> want{true, true, true, true, true, true, true, true};
         want[row.failing] = false;
         EXPECT_EQ(RunChecks(row.def), want) << row.what;
     }
@@ -120,6 +132,16 @@ TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
         d.controls[1].enabled = false;
         d.controls[1].onClick = nullptr;
     })));
+}
+
+// A labelled control comes right after its label, whatever the table order; the tab order of
+// the focusable controls stays as defined.
+TEST(FormDefinitionChecks, CreationOrderPutsEachLabelJustBeforeItsControl) {
+    ProbeDef d = Sound();
+    std::swap(d.controls[0], d.controls[3]);  // the label last in the table
+    std::vector<std::string> names;
+    for (std::size_t index : ui::CreationOrder(d)) names.emplace_back(d.controls[index].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"label", "box", "button", "bar"}));
 }
 
 }  // namespace

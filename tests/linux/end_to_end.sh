@@ -164,13 +164,20 @@ wait_for_window '^Demo$' >/dev/null || fail "Tab Tab Return did not run the conv
 cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs after the keyboard convert"
 xdotool key Escape
 wait_for_no_window '^Demo$' || fail "Escape did not dismiss the box"
+# The keypad's Enter (KP_Enter, not Return) presses the focused конвертировать as well.
+rm -f "$work/run/gravir" "$work/run/ramka"
+xdotool key KP_Enter
+wait_for_window '^Demo$' >/dev/null || fail "keypad Enter did not press конвертировать"
+cmp "$work/expected/gravir" "$work/run/gravir" || fail "gravir differs after keypad Enter"
+xdotool key Escape
+wait_for_no_window '^Demo$' || fail "Escape did not dismiss the box after keypad Enter"
 # The focus is back on конвертировать; Shift+Tab goes to "...", whose fill-in command shows
 # nothing. Space on конвертировать would show a box, on ВЫХОД end the program.
 xdotool key shift+Tab space
 sleep 0.3  # nothing should happen: nothing to wait for
 kill -0 "$pid" 2>/dev/null || fail "Shift+Tab Space ended the program"
 xdotool search --onlyvisible --name '^Demo$' >/dev/null && fail "Shift+Tab Space ran the convert command"
-pass "Tab, Shift+Tab, Return, Space and Escape"
+pass "Tab, Shift+Tab, Return, keypad Enter, Space and Escape"
 
 read -r x y w h < <(geometry "$main")
 IFS=', ' read -r _ right top _ < <(property "$main" _NET_FRAME_EXTENTS)
@@ -187,4 +194,19 @@ status=0
 [ "$status" = 1 ] || fail "exit code $status without a display"
 grep -qi display "$work/stderr" || fail "no reason on standard error: $(cat "$work/stderr")"
 pass "without a display: exit code 1, \"$(head -n1 "$work/stderr")\""
+# --- Label texts clear of their neighbours at 96, 120, 144 and 192 dpi ------------------------
+here=$(cd "$(dirname "$0")" && pwd)
+for scale in 1 1.25 1.5 2; do
+  (cd "$work/run" && QT_SCALE_FACTOR=$scale exec "$program") 2>"$work/stderr" &
+  pid=$!
+  main=$(wait_for_window "$caption") || fail "no window at scale $scale"
+  sleep 0.2  # drawn
+  import -window "$main" "$shots/client-$scale.png"
+  "$here/label_clearance.py" "$here/../../app/Unit1.cpp" "$shots/client-$scale.png" "$scale" linux ||
+    fail "a label's text comes within 2 px of another control at scale $scale"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=
+done
+pass "label texts at least 2 px clear of every other control at scales 1, 1.25, 1.5 and 2"
 echo "screenshots in $shots"

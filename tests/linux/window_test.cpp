@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +18,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -236,6 +241,70 @@ TEST_F(Form1Test, EveryControlMatchesItsDefinition) {
     }
 }
 
+// The ink of a label's text in window pixels at the screen's scale, found in what it draws.
+QRect InkOf(QWidget* label) {
+    const QImage image = label->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+    const qreal scale = image.devicePixelRatio();
+    return ink.translated((QPointF(label->pos()) * scale).toPoint());
+}
+
+// Pixels between two rectangles: the larger of the gaps across and down, negative on overlap.
+int Clearance(const QRect& a, const QRect& b) {
+    const int across = std::max(b.left() - a.right(), a.left() - b.right()) - 1;
+    const int down = std::max(b.top() - a.bottom(), a.top() - b.bottom()) - 1;
+    return std::max(across, down);
+}
+
+// Every label's text, drawn with the real font at the screen's scale (the test runs again with
+// QT_SCALE_FACTOR 1.25, 1.5 and 2), keeps 2 pixels from every other control's rectangle.
+TEST_F(Form1Test, LabelTextsStayClearOfEveryOtherControl) {
+    ShowAndActivate();
+    QWidget* window = ui::qt::Widget(form().Handle());
+    const qreal scale = window->devicePixelRatioF();
+    for (const auto& row : TForm1::Definition().controls) {
+        const auto* member = std::get_if<ui::Label TForm1::*>(&row.member);
+        if (member == nullptr) continue;
+        SCOPED_TRACE(std::string(row.name));
+        const QRect ink = InkOf(ui::qt::Widget((form().*(*member)).Handle()));
+        ASSERT_FALSE(ink.isEmpty()) << "no text drawn";
+        int nearest = INT_MAX;
+        std::string neighbour;
+        for (const auto& other : TForm1::Definition().controls) {
+            if (other.name == row.name) continue;
+            const QRect rect = QRectF(other.rect.left * scale, other.rect.top * scale,
+                                      other.rect.width * scale, other.rect.height * scale)
+                                   .toAlignedRect();
+            const int clear = Clearance(ink, rect);
+            if (clear < nearest) {
+                nearest = clear;
+                neighbour = other.name;
+            }
+        }
+        EXPECT_GE(nearest, 2) << "text touches " << neighbour;
+        std::printf("scale %.2f: %s ink x %d..%d, y %d..%d: %d px clear of %s\n", scale,
+                    std::string(row.name).c_str(), ink.left(), ink.right(), ink.top(),
+                    ink.bottom(), nearest, neighbour.c_str());
+    }
+}
+
+// The face that stands in for the definition's has a glyph of its own for every character of
+// every text, so that no text falls back to another face.
+TEST_F(Form1Test, TheChosenFaceHoldsEveryGlyph) {
+    for (const auto& row : TForm1::Definition().controls) {
+        SCOPED_TRACE(std::string(row.name));
+        QWidget* widget = nullptr;
+        std::visit([&](auto member) { widget = ui::qt::Widget((form().*member).Handle()); },
+                   row.member);
+        const QFontMetrics metrics(widget->font());
+        for (const char32_t c : ui::qt::ToQt(row.text).toStdU32String())
+            EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+}
+
 TEST_F(Form1Test, FillInTwiceGivesTheSameTextsAndLeavesTheFieldsDisabled) {
     ShowAndActivate();
     for (int run = 0; run < 2; ++run) {
@@ -277,10 +346,16 @@ TEST_F(Form1Test, KeyboardMovesAmongEnabledButtonsAndPressesThem) {
 
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_EQ(focused(), button3);
-    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    // As X11 delivers them: the keypad's Enter carries the keypad modifier.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Space, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
         SCOPED_TRACE(QTest::toString(key));
         form().Edit1.SetText("");
-        QTest::keyClick(window, key);
+        QTest::keyClick(window, key, modifiers);
         EXPECT_EQ(form().Edit1.Text(), kSourceFiles);
     }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Works the program as a user would, with a real pointer and keyboard (xdotool) on a private
-# desktop: convert, dismiss the box with Return, check both files, provoke the error box, then
-# exit with the "ВЫХОД" button and expect exit code 0. Screenshots of the window and of both
-# boxes are left in SCREENSHOTS.
+# desktop: convert, dismiss the box with Return, convert again with the keypad's Enter, check both
+# files, provoke the error box, then exit with the "ВЫХОД" button and expect exit code 0; then
+# measures the label texts in screenshots at 96, 120, 144 and 192 dpi. Screenshots of the window
+# and of both boxes are left in SCREENSHOTS.
 #   user-session.sh WINE_RUN PREFIX WITH_DESKTOP AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
 set -euo pipefail
 
@@ -13,6 +14,7 @@ if [ "${1:-}" != --inside ]; then
   "$desktop" -- "$0" --inside "$@"
   status=$?
   set -e
+  "$wine_run" --prefix "$prefix" --dpi 96 || true  # the resolution the other tests expect
   "$wine_run" --prefix "$prefix" --stop || true
   exit $status
 fi
@@ -107,6 +109,15 @@ xdotool key Return
 wait_gone "$box" '^Demo$' || fail "Return did not dismiss the completion box"
 run "$automation" verify-files "$(echo "Z:$work" | tr / '\\')" || fail "the files are wrong"
 
+# The keypad's Enter (KP_Enter) on the focused конвертировать, which has the focus back.
+rm -f gravir ramka
+xdotool key KP_Enter
+box=$(wait_window '^Demo$') || fail "keypad Enter did not press конвертировать"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+wait_gone "$box" '^Demo$' || fail "Return did not dismiss the box after keypad Enter"
+run "$automation" verify-files "$(echo "Z:$work" | tr / '\\')" || fail "the files are wrong after keypad Enter"
+
 # An error: a folder where "gravir" should go.
 rm -f gravir
 mkdir gravir
@@ -124,4 +135,28 @@ status=$?
 set -e
 app=
 [ $status -eq 0 ] || fail "the program ended with exit code $status, not 0"
+
+# Label texts against their neighbours in the picture of the client area, at each resolution.
+here=$(cd "$(dirname "$0")" && pwd)
+for dpi in 96 120 144 192; do
+  "$wine_run" --prefix "$prefix" --dpi "$dpi"
+  run "$converter" &
+  app=$!
+  main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') || fail "no window at $dpi dpi"
+  shoot "$main" "window-$dpi-dpi.png"
+  read -r x y width height < <(xwininfo -id "$main" |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  # Design pixels scaled as Windows rounds them, half away from zero.
+  [ "$width $height" = "$(((317 * dpi + 48) / 96)) $(((179 * dpi + 48) / 96))" ] ||
+    fail "the client area is ${width}x$height at $dpi dpi"
+  import -window root -crop "${width}x$height+$x+$y" +repage "$screenshots/client-$dpi-dpi.png"
+  "$here/../linux/label_clearance.py" "$here/../../app/Unit1.cpp" \
+    "$screenshots/client-$dpi-dpi.png" "$(awk "BEGIN { print $dpi / 96 }")" windows ||
+    fail "a label's text comes within 2 px of another control at $dpi dpi"
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=
+done
+"$wine_run" --prefix "$prefix" --dpi 96
 echo "user-session: passed; screenshots in $screenshots"

@@ -60,8 +60,8 @@ Ink InkOf(HDC dc, const RECT& rect) {
     return ink;
 }
 
-HFONT Face(const wchar_t* name, int height) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT Face(const wchar_t* name, int height, int width = 0) {
+    return CreateFontW(height, width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, name);
 }
@@ -84,6 +84,16 @@ Ink Drawn(HFONT font, std::wstring_view text) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return ink;
+}
+
+int AverageWidth(HFONT font) {
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return metrics.tmAveCharWidth;
 }
 
 bool HasGlyphs(HFONT font, std::wstring_view text) {
@@ -168,6 +178,16 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
                 match = candidate;
                 break;
             }
+        // A label whose text would not keep to its room is drawn in a narrowed face.
+        for (const Candidate& candidate : candidates) {
+            if (match.has_value() || control.kind != Kind::Label) break;
+            for (int width = AverageWidth(candidate.font) - 1;
+                 !match.has_value() && width >= AverageWidth(candidate.font) * 3 / 4; --width) {
+                const HFONT narrowed = Face(candidate.name, height, width);
+                if (Drawn(narrowed, text) == seen) match = candidate;
+                DeleteObject(narrowed);
+            }
+        }
         ASSERT_TRUE(match.has_value()) << "the text is drawn in none of the candidate faces";
         ++recognised;
         EXPECT_TRUE(HasGlyphs(match->font, text))

@@ -1,5 +1,6 @@
 // The window worked from the keyboard alone: Tab and Shift+Tab walk the enabled controls in tab
-// order, Space and Enter press the focused button, and the completion box gives the focus back.
+// order, Space and both Enter keys press the focused button, and the completion box gives the
+// focus back.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,14 +38,20 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheEnabledControlsInTabOrder) {
     }
 }
 
-TEST_F(KeyboardTest, SpaceAndEnterPressTheFocusedButton) {
-    for (WORD key : {WORD{VK_SPACE}, WORD{VK_RETURN}}) {
-        SCOPED_TRACE(key == VK_SPACE ? "Space" : "Enter");
+TEST_F(KeyboardTest, SpaceAndBothEnterKeysPressTheFocusedButton) {
+    struct Key {
+        const char* what;
+        WORD key;
+        bool extended;  // the keypad's Enter is the extended twin of Return
+    };
+    for (const Key& k : {Key{"Space", VK_SPACE, false}, Key{"Enter", VK_RETURN, false},
+                         Key{"keypad Enter", VK_RETURN, true}}) {
+        SCOPED_TRACE(k.what);
         Ask(Control("Edit1"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
         ASSERT_TRUE(FocusReaches("Button2"));
         PressKey(VK_TAB);
         ASSERT_TRUE(FocusReaches("Button3"));
-        PressKey(key);
+        PressKey(k.key, false, k.extended);
         EXPECT_TRUE(WaitFor([&] { return TextOf(Control("Edit1")) == kSourceFiles; }, 5s));
         PressKey(VK_TAB, true);
     }

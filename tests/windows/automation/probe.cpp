@@ -79,20 +79,20 @@ HWND ActiveOf(DWORD thread) {
     return GetGUIThreadInfo(thread, &info) ? info.hwndActive : nullptr;
 }
 
-void PressKey(WORD key, bool shift) {
+void PressKey(WORD key, bool shift, bool extended) {
     std::vector<INPUT> inputs;
-    auto add = [&](WORD vk, bool up) {
+    auto add = [&](WORD vk, bool up, bool extendedKey) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
         input.ki.wVk = vk;
         input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extendedKey ? KEYEVENTF_EXTENDEDKEY : 0);
         inputs.push_back(input);
     };
-    if (shift) add(VK_SHIFT, false);
-    add(key, false);
-    add(key, true);
-    if (shift) add(VK_SHIFT, true);
+    if (shift) add(VK_SHIFT, false, false);
+    add(key, false, extended);
+    add(key, true, extended);
+    if (shift) add(VK_SHIFT, true, false);
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 

@@ -31,7 +31,8 @@ bool DismissBox(HWND box);
 // Keyboard and focus as the program's thread sees them.
 HWND FocusOf(DWORD thread);
 HWND ActiveOf(DWORD thread);
-void PressKey(WORD key, bool shift = false);
+// `extended`: the key's extended twin, for VK_RETURN the keypad's Enter.
+void PressKey(WORD key, bool shift = false, bool extended = false);
 bool BringToFront(HWND window);
 
 }  // namespace automation

@@ -1,0 +1,20 @@
+#pragma once
+// The name a screen reader reads for a control whose own text is not what a sighted user reads.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+// Overrides the control's accessible name through the system's property services. False where
+// the system does not keep such overrides (Wine answers E_NOTIMPL): the control then keeps the
+// name the system gives it, and nothing else changes.
+bool SetAccessibleName(HWND control, std::wstring_view name);
+
+// The text of the label created just before `control`, which Windows reads as the name of a
+// field and which the definition names as the control's label; empty when there is none.
+std::wstring LabelBefore(HWND control);
+
+}  // namespace win32

@@ -1,0 +1,230 @@
+#!/usr/bin/python3
+"""The converter window as a screen reader meets it, through AT-SPI: every control's role, name,
+states and label relations, then the convert button pressed through its Action interface.
+
+    accessibility_test.py PROGRAM WRITE_EXPECTED_SAMPLES DUMP_FILE   (with DISPLAY set)
+
+Runs itself again inside a private D-Bus session (dbus-run-session), whose AT-SPI bus and
+registry start on demand; it reaps them and everything else left behind when the session ends.
+"""
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PR_SET_CHILD_SUBREAPER = 36
+CAPTION = "QJ converter Mervax v1.2 (Demo)"
+
+# name, role, left, top, name a screen reader reads, enabled, checked, labelled by / label for.
+CONTROLS = [
+    ("Label1", "label", 8, 0, "1. Выбери режим сохранения файла", True, False, None),
+    ("CheckBox3", "check box", 8, 16, "Удалить исходный файл", False, True, "Label2"),
+    ("Label2", "label", 40, 16, "Удалить исходный файл", True, False, "CheckBox3"),
+    ("CheckBox1", "check box", 8, 40, "Создать имя файла автоматически", False, True, "Label3"),
+    ("Label3", "label", 40, 40, "Создать имя файла автоматически", True, False, "CheckBox1"),
+    ("Label4", "label", 8, 64, "2. Выбери файл для конвертирования", True, False, "Edit1"),
+    ("Edit1", "text", 8, 80, "2. Выбери файл для конвертирования", False, False, "Label4"),
+    ("Button3", "push button", 280, 80, "...", True, False, None),
+    ("Label5", "label", 8, 104, "3. Выбери файл для сохранения", True, False, "Edit2"),
+    ("ProgressBar1", "progress bar", 176, 104, "Ход конвертирования", True, False, None),
+    ("Edit2", "text", 8, 120, "3. Выбери файл для сохранения", False, False, "Label5"),
+    ("Button4", "push button", 280, 120, "...", False, False, None),
+    ("Button5", "push button", 8, 144, "конвертировать", True, False, None),
+    ("Button2", "push button", 200, 144, "ВЫХОД", True, False, None),
+]
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+    return condition
+
+
+def wait_for(predicate, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    return None
+
+
+def outer(argv):
+    """Runs the test in a D-Bus session of its own and reaps whatever that session leaves."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    session = subprocess.Popen(["dbus-run-session", "--", sys.executable, __file__, "--inside"]
+                               + argv)
+    status = session.wait()
+    # The bus launcher and the registry outlive the session and come to us as orphans.
+    me = str(os.getpid())
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                parent = stat.read().rsplit(")", 1)[1].split()[1]
+        except OSError:
+            continue
+        if parent == me:
+            os.kill(int(pid), signal.SIGTERM)
+    while True:
+        try:
+            os.waitpid(-1, 0)
+        except ChildProcessError:
+            break
+    return status
+
+
+def describe(node):
+    """One line per object: what a screen reader receives for it."""
+    import pyatspi
+    states = sorted(pyatspi.stateToString(s) for s in node.getState().getStates())
+    relations = [f"{r.getRelationType().value_nick} {r.getTarget(0).name!r}"
+                 for r in node.getRelationSet()]
+    try:
+        action = node.queryAction()
+        actions = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        actions = []
+    parts = [node.getRoleName(), repr(node.name), "[" + ", ".join(states) + "]"]
+    if relations:
+        parts.append("; ".join(relations))
+    if actions:
+        parts.append("actions: " + ", ".join(actions))
+    return " ".join(parts)
+
+
+def descendants(node):
+    for child in node:
+        yield child
+        yield from descendants(child)
+
+
+def dump(node, depth=0):
+    lines = ["  " * depth + describe(node)]
+    for child in node:
+        lines += dump(child, depth + 1)
+    return lines
+
+
+def inside(program, write_expected, dump_file):
+    import pyatspi
+    work = tempfile.mkdtemp(prefix="qj-a11y-")
+    expected = os.path.join(work, "expected")
+    run = os.path.join(work, "run")
+    os.mkdir(expected)
+    os.mkdir(run)
+    subprocess.run([write_expected, expected], check=True)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    program_run = subprocess.Popen([program], cwd=run, env=env)
+    try:
+        def application():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.get_process_id() == program_run.pid:
+                    for window in app:
+                        if window.name == CAPTION and window.childCount == len(CONTROLS):
+                            return app
+            return None
+
+        app = wait_for(application)
+        if not check(app is not None, "the program's window never reached the AT-SPI registry"):
+            return 1
+        check(app.name == "Demo", f"the application is named {app.name!r}, not Demo")
+        window = next(w for w in app if w.name == CAPTION)
+        lines = dump(app)
+        with open(dump_file, "w") as out:
+            out.write("\n".join(lines) + "\n")
+        print("\n".join(lines))
+
+        # Each control by where it is: the window's own corner plus the design's position.
+        frame = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        by_place = {}
+        for child in window:
+            e = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            by_place.setdefault((e.x - frame.x, e.y - frame.y), []).append(child)
+        found = {}
+        for name, role, left, top, read, enabled, checked, related in CONTROLS:
+            at = by_place.get((left, top), [])
+            if not check(len(at) == 1, f"{name}: {len(at)} objects at ({left}, {top})"):
+                continue
+            node = found[name] = at[0]
+            check(node.getRoleName() == role, f"{name}: role {node.getRoleName()!r}, not {role!r}")
+            check(node.name == read, f"{name}: named {node.name!r}, not {read!r}")
+            state = node.getState()
+            for flag in (pyatspi.STATE_ENABLED, pyatspi.STATE_SENSITIVE):
+                check(state.contains(flag) == enabled,
+                      f"{name}: {pyatspi.stateToString(flag)} is {not enabled}")
+            check(state.contains(pyatspi.STATE_CHECKED) == checked,
+                  f"{name}: checked is {not checked}")
+            check(state.contains(pyatspi.STATE_SHOWING), f"{name}: not showing")
+        for name, role, *_, related in CONTROLS:
+            if name not in found:
+                continue
+            kinds = {r.getRelationType(): r for r in found[name].getRelationSet()}
+            want = (pyatspi.RELATION_LABEL_FOR if role == "label"
+                    else pyatspi.RELATION_LABELLED_BY)
+            if related is None:
+                check(want not in kinds, f"{name}: has a {want.value_nick} relation")
+                continue
+            relation = kinds.get(want)
+            if not check(relation is not None, f"{name}: no {want.value_nick} relation"):
+                continue
+            targets = [relation.getTarget(i) for i in range(relation.getNTargets())]
+            check(len(targets) == 1 and related in found and targets[0] == found[related],
+                  f"{name}: {want.value_nick} {[t.name for t in targets]}, not {related}")
+
+        # Press конвертировать as an assistive technology does: through its Action interface.
+        def press(node):
+            action = node.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            if not check("Press" in names, f"{node.name!r} has no Press action: {names}"):
+                return False
+            return action.doAction(names.index("Press"))
+
+        if "Button5" not in found or not press(found["Button5"]):
+            return 1
+
+        def box():
+            for w in app:
+                if w.name == "Demo" and w.getRoleName() in ("dialog", "alert"):
+                    return w
+            return None
+
+        dialog = wait_for(box)
+        if check(dialog is not None, "no completion box after pressing конвертировать"):
+            for file in ("gravir", "ramka"):
+                with open(os.path.join(expected, file), "rb") as want, \
+                        open(os.path.join(run, file), "rb") as got:
+                    check(want.read() == got.read(), f"{file} does not hold its sample")
+            texts = [c.name for c in descendants(dialog) if c.getRoleName() == "label"]
+            check("Два файла конвертированы и находятся в текущей папке!!!" in texts,
+                  f"the box reads {texts}")
+            ok = [c for c in descendants(dialog)
+                  if c.getRoleName() == "push button" and c.name == "OK"]
+            if check(len(ok) == 1, "the box has no OK button") and press(ok[0]):
+                check(wait_for(lambda: box() is None), "OK did not close the box")
+        press(found["Button2"])
+        try:
+            check(program_run.wait(10) == 0, "ВЫХОД did not end the program with 0")
+        except subprocess.TimeoutExpired:
+            check(False, "ВЫХОД pressed through AT-SPI did not end the program")
+    finally:
+        if program_run.poll() is None:
+            program_run.kill()
+            program_run.wait()
+        subprocess.run(["rm", "-rf", work])
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--inside":
+        sys.exit(inside(*(os.path.abspath(a) for a in sys.argv[2:5])))
+    sys.exit(outer(sys.argv[1:]))
