@@ -7,6 +7,9 @@ endif()
 # Every function and object in its own section, so that the linker drops what nothing uses.
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
+# The release presets also optimise across the whole program at link time
+# (CMAKE_INTERPROCEDURAL_OPTIMIZATION), about 10 KB less in each exe. The test builds do not:
+# g++ 12 stops with an internal error optimising the test programs at link time.
 
 # Budget of each release exe; tests/release checks it.
 set(QJ_EXE_SIZE_BUDGET 153600 CACHE STRING "Largest allowed size of qj-converter.exe in bytes")
