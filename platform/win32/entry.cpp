@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <typeinfo>
 
 #include "ui/application.h"
 #include "ui/exception.h"
@@ -27,8 +26,11 @@ void __verbose_terminate_handler() { std::abort(); }
 // whole second string implementation, and the random-device code it carries, into the
 // executable (about 50 KB on x86-64, 85 KB on x86). The program's definitions keep the library's
 // out of the static link: the errors that carry a message travel as ui::Exception with the
-// library's message, the way every other failure reaches the error box; the others keep their
-// standard types. The one message with figures (an index out of range) keeps its placeholders.
+// library's message, the way every other failure reaches the error box; the allocation errors
+// keep their standard types. The one message with figures (an index out of range) keeps its
+// placeholders. Nothing here raises std::bad_cast, std::bad_typeid or std::bad_exception, so
+// their raisers are not defined and their classes stay out too; code that comes to need one
+// fails to link (a second definition of the functions below) instead of growing silently.
 namespace {
 [[noreturn]] void RaiseLibraryError(const char* message) { throw ui::Exception(message); }
 }  // namespace
@@ -36,9 +38,6 @@ namespace {
 namespace std {
 void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_bad_cast() { throw bad_cast(); }
-void __throw_bad_typeid() { throw bad_typeid(); }
-void __throw_bad_exception() { throw bad_exception(); }
 void __throw_logic_error(const char* message) { RaiseLibraryError(message); }
 void __throw_domain_error(const char* message) { RaiseLibraryError(message); }
 void __throw_invalid_argument(const char* message) { RaiseLibraryError(message); }
