@@ -48,6 +48,8 @@ awk -F'\t' '
     } else {
       n = split(file, parts, "/"); name = parts[n]
       sub(/\.(cpp|cc|c)\.obj$/, "", name)
+      # Optimised at link time, the code of the program comes from temporary objects.
+      if (name ~ /\.ltrans[0-9]*\.ltrans\.o$/) name = "(program, optimised at link time)"
       archive = "(program objects)"
     }
     byArchive[archive] += $1; byMember[name] += $1

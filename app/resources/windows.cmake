@@ -6,8 +6,9 @@ find_program(QJ_PYTHON NAMES python3 python REQUIRED)
 
 set(qj_icon_svg ${CMAKE_CURRENT_SOURCE_DIR}/resources/qj-converter.svg)
 set(qj_icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icon)
-# The sizes Windows picks at 100 to 200 percent scaling for title bars, task bar and Explorer.
-set(qj_icon_sizes 16 20 24 32 40 48 64 256)
+# The sizes Windows picks at 100 to 150 percent scaling for title bars, task bar and Explorer,
+# and the large one it scales down from for the rest (64 at 200 percent among them).
+set(qj_icon_sizes 16 20 24 32 40 48 256)
 set(qj_icon_pngs)
 foreach(size IN LISTS qj_icon_sizes)
   set(png ${qj_icon_dir}/qj-converter-${size}.png)
@@ -22,7 +23,7 @@ foreach(size IN LISTS qj_icon_sizes)
 endforeach()
 
 # Every image stays PNG inside the .ico (Windows Vista and later read that in any size): as
-# bitmaps the same eight sizes would take three times the room in the executable.
+# bitmaps the same seven sizes would take three times the room in the executable.
 set(qj_icon_ico ${qj_icon_dir}/qj-converter.ico)
 set(qj_png_icon ${CMAKE_CURRENT_SOURCE_DIR}/resources/png-icon.py)
 add_custom_command(

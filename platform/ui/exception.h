@@ -2,15 +2,22 @@
 // The widget layer's exception: every failure the program shows to the user travels as one.
 
 #include <exception>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ui {
 
-class Exception : public std::runtime_error {
+// Holds its message in a std::string of its own rather than deriving from std::runtime_error,
+// whose reference-counted copy of the text would bring a second string implementation into the
+// Windows executables.
+class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    std::string Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // What the user is told about an exception, wherever it was caught: the message of any

@@ -1,11 +1,14 @@
-// The program's entry point on Windows: wide-character start-up, then the common AppMain(); and
-// the handler that ends the program when an exception escapes everything.
+// The program's entry point on Windows: wide-character start-up, then the common AppMain(); the
+// handler that ends the program when an exception escapes everything; and the C++ library's
+// error raisers.
 #include <windows.h>
 
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "ui/application.h"
+#include "ui/exception.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return AppMain(); }
 
@@ -16,3 +19,33 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return AppMain(); }
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
+
+// Every container and string of the C++ library reports its errors through these functions. The
+// library's own versions raise std::logic_error and std::runtime_error and their kin, whose
+// messages are reference-counted strings of the library's older ABI: linking them brings that
+// whole second string implementation, and the random-device code it carries, into the
+// executable (about 50 KB on x86-64, 85 KB on x86). The program's definitions keep the library's
+// out of the static link: the errors that carry a message travel as ui::Exception with the
+// library's message, the way every other failure reaches the error box; the allocation errors
+// keep their standard types. The one message with figures (an index out of range) keeps its
+// placeholders. Nothing here raises std::bad_cast, std::bad_typeid or std::bad_exception, so
+// their raisers are not defined and their classes stay out too; code that comes to need one
+// fails to link (a second definition of the functions below) instead of growing silently.
+namespace {
+[[noreturn]] void RaiseLibraryError(const char* message) { throw ui::Exception(message); }
+}  // namespace
+
+namespace std {
+void __throw_bad_alloc() { throw bad_alloc(); }
+void __throw_bad_array_new_length() { throw bad_array_new_length(); }
+void __throw_logic_error(const char* message) { RaiseLibraryError(message); }
+void __throw_domain_error(const char* message) { RaiseLibraryError(message); }
+void __throw_invalid_argument(const char* message) { RaiseLibraryError(message); }
+void __throw_length_error(const char* message) { RaiseLibraryError(message); }
+void __throw_out_of_range(const char* message) { RaiseLibraryError(message); }
+void __throw_out_of_range_fmt(const char* format, ...) { RaiseLibraryError(format); }
+void __throw_runtime_error(const char* message) { RaiseLibraryError(message); }
+void __throw_range_error(const char* message) { RaiseLibraryError(message); }
+void __throw_overflow_error(const char* message) { RaiseLibraryError(message); }
+void __throw_underflow_error(const char* message) { RaiseLibraryError(message); }
+}  // namespace std
