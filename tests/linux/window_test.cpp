@@ -276,7 +276,7 @@ TEST_F(Form1Test, KeyboardMovesAmongEnabledButtonsAndPressesThem) {
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_EQ(focused(), button3);
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(std::unique_ptr<char[]>(QTest::toString(key)).get());
         form().Edit1.SetText("");
         QTest::keyClick(window, key);
         EXPECT_EQ(form().Edit1.Text(), kSourceFiles);
