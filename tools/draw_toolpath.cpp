@@ -85,18 +85,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const qjtest::Extents& e = program.cut_extents;
-    const double margin = 0.03 * std::max(e.max_x - e.min_x, e.max_y - e.min_y);
-    const double width = e.max_x - e.min_x + 2 * margin;
-    const double height = e.max_y - e.min_y + 2 * margin;
+    const qjtest::Extents& e = program.cutExtents;
+    const double margin = 0.03 * std::max(e.maxX - e.minX, e.maxY - e.minY);
+    const double width = e.maxX - e.minX + 2 * margin;
+    const double height = e.maxY - e.minY + 2 * margin;
     const double stroke = std::max(width, height) / 600;
     const double scale = 1200 / width;
 
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << Num(e.min_x - margin) << " "
-        << Num(-e.max_y - margin) << " " << Num(width) << " " << Num(height) << "\" width=\""
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << Num(e.minX - margin) << " "
+        << Num(-e.maxY - margin) << " " << Num(width) << " " << Num(height) << "\" width=\""
         << Num(width * scale) << "\" height=\"" << Num(height * scale) << "\">\n";
-    svg << "<rect x=\"" << Num(e.min_x - margin) << "\" y=\"" << Num(-e.max_y - margin)
+    svg << "<rect x=\"" << Num(e.minX - margin) << "\" y=\"" << Num(-e.maxY - margin)
         << "\" width=\"" << Num(width) << "\" height=\"" << Num(height) << "\" fill=\"white\"/>\n";
     if (rapids) {
         svg << "<g fill=\"none\" stroke=\"#9ab\" stroke-width=\"" << Num(stroke / 2)
