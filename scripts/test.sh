@@ -14,4 +14,7 @@ for preset in linux-ci linux-asan windows-ci windows32-ci; do
   ctest --preset "$preset"
 done
 
-# == Release: the release build and the checks of its files in dist/ follow here.
+# ---------------------------------------------------------------------------------------------
+# Release steps go here, after every preset has passed: scripts/release.sh (writes dist/), the
+# checks of the files in dist/ (tests/packaging/..., tests/release/...), the reproducibility test.
+# ---------------------------------------------------------------------------------------------

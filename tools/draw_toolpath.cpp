@@ -33,15 +33,23 @@ std::string Num(double v) {
 // SVG's y grows downwards, so every y is written negated; a clockwise arc stays clockwise on
 // screen, which SVG calls the positive sweep.
 std::string Segment(const qjtest::Move& m) {
-    std::string d = "M" + Num(m.from.x) + " " + Num(-m.from.y) + " ";
+    // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict) on "text" + std::string.
+    std::string d = "M";
+    for (const std::string& piece : {Num(m.from.x), Num(-m.from.y)}) d += piece + ' ';
     if (m.kind == qjtest::MoveKind::Clockwise || m.kind == qjtest::MoveKind::Anticlockwise) {
-        const double r = std::fabs(m.radius);
-        d += "A" + Num(r) + " " + Num(r) + " 0 0 " +
-             (m.kind == qjtest::MoveKind::Clockwise ? "1 " : "0 ");
+        const std::string r = Num(std::fabs(m.radius));
+        d += 'A';
+        d += r;
+        d += ' ';
+        d += r;
+        d += m.kind == qjtest::MoveKind::Clockwise ? " 0 0 1 " : " 0 0 0 ";
     } else {
-        d += "L";
+        d += 'L';
     }
-    return d + Num(m.to.x) + " " + Num(-m.to.y);
+    d += Num(m.to.x);
+    d += ' ';
+    d += Num(-m.to.y);
+    return d;
 }
 
 }  // namespace

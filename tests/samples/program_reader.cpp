@@ -36,7 +36,11 @@ bool IsDecimal(std::string_view s, std::size_t decimals) {
 }
 
 std::string Where(int block) {
-    return "N" + std::to_string(block) + ": ";
+    // Appended rather than "N" + ...: g++ 12 at -O2 warns falsely (-Wrestrict) on that insert.
+    std::string where = "N";
+    where += std::to_string(block);
+    where += ": ";
+    return where;
 }
 
 }  // namespace
