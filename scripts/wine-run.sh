@@ -5,17 +5,19 @@
 #   wine-run.sh --prefix DIR --reset                 stop the prefix's server, delete the prefix
 #   wine-run.sh --prefix DIR --stop                  stop the prefix's server, keep the prefix
 #   wine-run.sh --prefix DIR --dpi N                 set the prefix's screen resolution (restarts)
+#   wine-run.sh --prefix DIR --clean                 stop the server, empty the temporary folders
+#   wine-run.sh --prefix DIR --setup                 make the prefix if needed, --clean, set 96 DPI:
+#                                                    the start of a test run
 set -euo pipefail
 
 [ "${1:-}" = --prefix ] && [ $# -ge 2 ] || { echo "usage: $0 --prefix DIR ..." >&2; exit 2; }
 prefix=$2
 shift 2
 
-wine=$(command -v wine64 || command -v wine || true)
-[ -n "$wine" ] || for candidate in /usr/lib/wine/wine64 /usr/bin/wine64 /usr/bin/wine; do
-  [ -x "$candidate" ] && { wine=$candidate; break; }
-done
-[ -n "$wine" ] || { echo "wine-run.sh: Wine is not installed" >&2; exit 1; }
+# The `wine` loader (Debian package wine) starts 64-bit programs and, when wine32:i386 is
+# installed, 32-bit ones under WoW64; `wine64` alone would refuse the 32-bit ones.
+wine=$(command -v wine || true)
+[ -n "$wine" ] || { echo "wine-run.sh: Wine is not installed (Debian package wine)" >&2; exit 1; }
 wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
 
@@ -60,6 +62,17 @@ if [ ! -f "$prefix/.qj-ready" ]; then
     echo "wine-run.sh: /usr/share/wine/fonts is missing (Debian package fonts-wine)" >&2
   fi
   touch "$prefix/.qj-ready"
+fi
+
+if [ "${1:-}" = --clean ] || [ "${1:-}" = --setup ]; then
+  # Programs leave scratch folders here, named by Wine's process ids, which repeat after every
+  # server restart: a run starts without those of the runs before.
+  stop_server
+  find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -name Temp -type d \
+    -exec find {} -mindepth 1 -delete \;
+  [ ! -d "$prefix/drive_c/windows/temp" ] || find "$prefix/drive_c/windows/temp" -mindepth 1 -delete
+  [ "$1" = --clean ] && exit 0
+  set -- --dpi 96
 fi
 
 if [ "${1:-}" = --dpi ]; then

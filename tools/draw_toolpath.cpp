@@ -33,15 +33,23 @@ std::string Num(double v) {
 // SVG's y grows downwards, so every y is written negated; a clockwise arc stays clockwise on
 // screen, which SVG calls the positive sweep.
 std::string Segment(const qjtest::Move& m) {
-    std::string d = "M" + Num(m.from.x) + " " + Num(-m.from.y) + " ";
+    // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict) on "text" + std::string.
+    std::string d = "M";
+    for (const std::string& piece : {Num(m.from.x), Num(-m.from.y)}) d += piece + ' ';
     if (m.kind == qjtest::MoveKind::Clockwise || m.kind == qjtest::MoveKind::Anticlockwise) {
-        const double r = std::fabs(m.radius);
-        d += "A" + Num(r) + " " + Num(r) + " 0 0 " +
-             (m.kind == qjtest::MoveKind::Clockwise ? "1 " : "0 ");
+        const std::string r = Num(std::fabs(m.radius));
+        d += 'A';
+        d += r;
+        d += ' ';
+        d += r;
+        d += m.kind == qjtest::MoveKind::Clockwise ? " 0 0 1 " : " 0 0 0 ";
     } else {
-        d += "L";
+        d += 'L';
     }
-    return d + Num(m.to.x) + " " + Num(-m.to.y);
+    d += Num(m.to.x);
+    d += ' ';
+    d += Num(-m.to.y);
+    return d;
 }
 
 }  // namespace
@@ -85,18 +93,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const qjtest::Extents& e = program.cut_extents;
-    const double margin = 0.03 * std::max(e.max_x - e.min_x, e.max_y - e.min_y);
-    const double width = e.max_x - e.min_x + 2 * margin;
-    const double height = e.max_y - e.min_y + 2 * margin;
+    const qjtest::Extents& e = program.cutExtents;
+    const double margin = 0.03 * std::max(e.maxX - e.minX, e.maxY - e.minY);
+    const double width = e.maxX - e.minX + 2 * margin;
+    const double height = e.maxY - e.minY + 2 * margin;
     const double stroke = std::max(width, height) / 600;
     const double scale = 1200 / width;
 
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << Num(e.min_x - margin) << " "
-        << Num(-e.max_y - margin) << " " << Num(width) << " " << Num(height) << "\" width=\""
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << Num(e.minX - margin) << " "
+        << Num(-e.maxY - margin) << " " << Num(width) << " " << Num(height) << "\" width=\""
         << Num(width * scale) << "\" height=\"" << Num(height * scale) << "\">\n";
-    svg << "<rect x=\"" << Num(e.min_x - margin) << "\" y=\"" << Num(-e.max_y - margin)
+    svg << "<rect x=\"" << Num(e.minX - margin) << "\" y=\"" << Num(-e.maxY - margin)
         << "\" width=\"" << Num(width) << "\" height=\"" << Num(height) << "\" fill=\"white\"/>\n";
     if (rapids) {
         svg << "<g fill=\"none\" stroke=\"#9ab\" stroke-width=\"" << Num(stroke / 2)

@@ -353,7 +353,7 @@ TEST_F(Form1Test, KeyboardMovesAmongEnabledButtonsAndPressesThem) {
         {Qt::Key_Enter, Qt::KeypadModifier},
     };
     for (const auto& [key, modifiers] : keys) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(std::unique_ptr<char[]>(QTest::toString(key)).get());
         form().Edit1.SetText("");
         QTest::keyClick(window, key, modifiers);
         EXPECT_EQ(form().Edit1.Text(), kSourceFiles);

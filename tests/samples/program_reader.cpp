@@ -36,7 +36,11 @@ bool IsDecimal(std::string_view s, std::size_t decimals) {
 }
 
 std::string Where(int block) {
-    return "N" + std::to_string(block) + ": ";
+    // Appended rather than "N" + ...: g++ 12 at -O2 warns falsely (-Wrestrict) on that insert.
+    std::string where = "N";
+    where += std::to_string(block);
+    where += ": ";
+    return where;
 }
 
 }  // namespace
@@ -60,23 +64,23 @@ ImageParts ReadImage(const unsigned char* start, std::size_t length) {
             Fail("section entry " + std::to_string(i + 1) + " has a length");
         }
     }
-    parts.table_offset = Get16(start + 48);
+    parts.tableOffset = Get16(start + 48);
     parts.tag.assign(reinterpret_cast<const char*>(start + 50), 3);
     if (parts.tag != "011") Fail("bytes 50-52 are not \"011\"");
 
-    const std::size_t body_length = parts.sections[3].length;
-    if (parts.table_offset != kHeaderLength + body_length) Fail("table offset is not 53 + body");
-    if (parts.table_offset >= length || start[parts.table_offset] != '*') {
+    const std::size_t bodyLength = parts.sections[3].length;
+    if (parts.tableOffset != kHeaderLength + bodyLength) Fail("table offset is not 53 + body");
+    if (parts.tableOffset >= length || start[parts.tableOffset] != '*') {
         Fail("no \"*\" at the table offset");
     }
-    parts.image_length = parts.table_offset + parts.sections[4].length + 1;
-    if (parts.image_length > length) Fail("table runs past the end of the image");
-    if (start[parts.image_length - 1] != 0x1A) Fail("table does not end with 0x1A");
-    parts.body.assign(reinterpret_cast<const char*>(start + kHeaderLength), body_length);
-    parts.table.assign(reinterpret_cast<const char*>(start + parts.table_offset),
+    parts.imageLength = parts.tableOffset + parts.sections[4].length + 1;
+    if (parts.imageLength > length) Fail("table runs past the end of the image");
+    if (start[parts.imageLength - 1] != 0x1A) Fail("table does not end with 0x1A");
+    parts.body.assign(reinterpret_cast<const char*>(start + kHeaderLength), bodyLength);
+    parts.table.assign(reinterpret_cast<const char*>(start + parts.tableOffset),
                        parts.sections[4].length + 1);
     if (parts.table.find('\x1A') != parts.table.size() - 1) Fail("0x1A inside the table");
-    parts.trailer.assign(start + parts.image_length, start + length);
+    parts.trailer.assign(start + parts.imageLength, start + length);
     return parts;
 }
 
@@ -194,8 +198,8 @@ double Coordinate(const std::string& word, char letter, std::size_t decimals, in
 // The X, Y (and R) words of a move in the plane, in that order; missing X or Y keep `at`.
 struct PlaneWords {
     Point to;
-    bool has_x = false;
-    bool has_y = false;
+    bool hasX = false;
+    bool hasY = false;
     std::string radius;  // as written
 };
 
@@ -206,28 +210,28 @@ PlaneWords ReadPlane(const std::vector<std::string>& words, std::size_t from, Po
     std::size_t i = from;
     if (i < words.size() && words[i][0] == 'X') {
         plane.to.x = Coordinate(words[i++], 'X', 2, block);
-        plane.has_x = true;
+        plane.hasX = true;
     }
     if (i < words.size() && words[i][0] == 'Y') {
         plane.to.y = Coordinate(words[i++], 'Y', 2, block);
-        plane.has_y = true;
+        plane.hasY = true;
     }
     if (arc) {
-        if (!plane.has_x || !plane.has_y) Fail(Where(block) + "an arc needs both X and Y");
+        if (!plane.hasX || !plane.hasY) Fail(Where(block) + "an arc needs both X and Y");
         if (i == words.size()) Fail(Where(block) + "an arc needs R");
         Coordinate(words[i], 'R', 1, block);
         plane.radius = words[i++].substr(1);
     }
-    if (!plane.has_x && !plane.has_y) Fail(Where(block) + "a move without a coordinate");
+    if (!plane.hasX && !plane.hasY) Fail(Where(block) + "a move without a coordinate");
     if (i != words.size()) Fail(Where(block) + "unexpected word \"" + words[i] + "\"");
     return plane;
 }
 
 void Widen(Extents& e, const Point& p) {
-    e.min_x = std::min(e.min_x, p.x);
-    e.max_x = std::max(e.max_x, p.x);
-    e.min_y = std::min(e.min_y, p.y);
-    e.max_y = std::max(e.max_y, p.y);
+    e.minX = std::min(e.minX, p.x);
+    e.maxX = std::max(e.maxX, p.x);
+    e.minY = std::min(e.minY, p.y);
+    e.maxY = std::max(e.maxY, p.y);
 }
 
 // Finds the centre of the shorter arc; R must reach half the chord, allowing for rounding.
@@ -251,13 +255,13 @@ void ShapeArc(Move& arc) {
 
 Program ReadProgram(const std::vector<Block>& blocks) {
     Program program{};
-    program.cut_extents = {1e300, -1e300, 1e300, -1e300};
+    program.cutExtents = {1e300, -1e300, 1e300, -1e300};
     std::size_t i = 0;
     const auto need = [&](const char* what) -> const Block& {
         if (i >= blocks.size()) Fail(std::string("body ends before ") + what);
         return blocks[i];
     };
-    const auto note_names = [&](const Block& b) {
+    const auto noteNames = [&](const Block& b) {
         for (const std::string& w : b.words) {
             if (w.rfind("L=", 0) == 0) {
                 const std::string name = w.substr(2);
@@ -268,10 +272,10 @@ Program ReadProgram(const std::vector<Block>& blocks) {
             }
         }
     };
-    for (const Block& b : blocks) note_names(b);
+    for (const Block& b : blocks) noteNames(b);
     for (const Block& b : blocks) {
         for (const std::string& w : b.words) {
-            if (w == "G0" || w == "G1" || w == "G4" || w == "G5") ++program.motion_words[w];
+            if (w == "G0" || w == "G1" || w == "G4" || w == "G5") ++program.motionWords[w];
         }
     }
 
@@ -307,7 +311,7 @@ Program ReadProgram(const std::vector<Block>& blocks) {
 
     Point at{0, 0};
     double z = 0;
-    bool z_known = false;
+    bool zKnown = false;
     // Contours until the return to the origin.
     while (true) {
         const Block& g0 = need("the closing blocks");
@@ -318,7 +322,7 @@ Program ReadProgram(const std::vector<Block>& blocks) {
         if (g0.words.empty() || g0.words[0] != "G0")
             Fail(Where(g0.number) + "a contour must start with G0");
         Contour contour{};
-        contour.first_block = g0.number;
+        contour.firstBlock = g0.number;
         {
             std::vector<std::string> plane(g0.words.begin() + 1, g0.words.end());
             const bool first = program.contours.empty();
@@ -327,8 +331,8 @@ Program ReadProgram(const std::vector<Block>& blocks) {
                     Fail(Where(g0.number) + "the first contour's G0 carries Z-20.0");
                 plane.pop_back();
                 z = -20.0;
-                z_known = true;
-            } else if (!z_known || z != -20.0) {
+                zKnown = true;
+            } else if (!zKnown || z != -20.0) {
                 Fail(Where(g0.number) + "positioning before the retract");
             }
             if (first && plane.size() != 2)
@@ -358,14 +362,14 @@ Program ReadProgram(const std::vector<Block>& blocks) {
             const auto& w = b.words;
             if (Words{b.number, w}.Is({"G0", "Z-20.0"})) {
                 z = -20.0;
-                contour.last_block = b.number;
+                contour.lastBlock = b.number;
                 ++i;
                 break;
             }
             Move move{};
             move.block = b.number;
             move.from = at;
-            std::size_t first_plane = 1;
+            std::size_t firstPlane = 1;
             if (w[0] == "G1") {
                 move.kind = MoveKind::Line;
             } else if (w[0] == "G4") {
@@ -376,13 +380,13 @@ Program ReadProgram(const std::vector<Block>& blocks) {
                 if (previous != MoveKind::Line)
                     Fail(Where(b.number) + "G1 left out after a move that was not straight");
                 move.kind = MoveKind::Line;
-                move.g_written = false;
-                first_plane = 0;
+                move.gWritten = false;
+                firstPlane = 0;
             } else {
                 Fail(Where(b.number) + "not a cutting move: \"" + w[0] + "\"");
             }
             const bool arc = move.kind != MoveKind::Line;
-            const PlaneWords p = ReadPlane(w, first_plane, at, arc, b.number);
+            const PlaneWords p = ReadPlane(w, firstPlane, at, arc, b.number);
             move.to = p.to;
             if (move.to.x == move.from.x && move.to.y == move.from.y)
                 Fail(Where(b.number) + "zero-length move");
@@ -395,10 +399,10 @@ Program ReadProgram(const std::vector<Block>& blocks) {
                 move.radius = std::stod(p.radius);
                 if (move.radius == 0) Fail(Where(b.number) + "zero radius");
                 ShapeArc(move);
-                for (const Point& q : ArcExtremes(move)) Widen(program.cut_extents, q);
+                for (const Point& q : ArcExtremes(move)) Widen(program.cutExtents, q);
             } else {
-                Widen(program.cut_extents, move.from);
-                Widen(program.cut_extents, move.to);
+                Widen(program.cutExtents, move.from);
+                Widen(program.cutExtents, move.to);
             }
             contour.cuts.push_back(move);
             previous = move.kind;
@@ -406,7 +410,7 @@ Program ReadProgram(const std::vector<Block>& blocks) {
             ++i;
         }
         if (contour.cuts.empty())
-            Fail(Where(contour.first_block) + "a contour without cutting moves");
+            Fail(Where(contour.firstBlock) + "a contour without cutting moves");
         program.contours.push_back(std::move(contour));
     }
     if (program.contours.empty()) Fail("no contour");

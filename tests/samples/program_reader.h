@@ -26,11 +26,11 @@ struct SectionEntry {
 struct ImageParts {
     std::string title;  // bytes 1 to 20
     SectionEntry sections[5];
-    std::size_t table_offset;            // bytes 48-49
+    std::size_t tableOffset;             // bytes 48-49
     std::string tag;                     // bytes 50-52
     std::string body;                    // as stored, padding included
     std::string table;                   // "*" up to and including the final 0x1A
-    std::size_t image_length;            // header + body + table
+    std::size_t imageLength;             // header + body + table
     std::vector<unsigned char> trailer;  // whatever follows the table
 };
 
@@ -63,28 +63,28 @@ struct Move {
     double radius = 0;  // as written, so negative for anticlockwise arcs
     Point centre{};     // arcs only
     double sweep = 0;   // arcs only, radians, in (0, pi]
-    bool g_written = true;
+    bool gWritten = true;
 };
 
 struct Contour {
-    int first_block;  // its positioning block
-    int last_block;   // its retract
+    int firstBlock;  // its positioning block
+    int lastBlock;   // its retract
     double depth;
     std::vector<Move> cuts;
 };
 
 struct Extents {
-    double min_x, max_x, min_y, max_y;
+    double minX, maxX, minY, maxY;
 };
 
 struct Program {
     std::map<std::string, std::string>
         setup;  // N10-N12 words by their letters, e.g. "LX=" -> "1900"
     std::vector<Contour> contours;
-    std::vector<Move> rapids;                 // positioning moves in the plane
-    std::map<std::string, int> motion_words;  // "G0", "G1", "G4", "G5"
-    std::vector<std::string> subprograms;     // "L=" names in first-use order
-    Extents cut_extents;                      // over all cutting moves, arc bulges included
+    std::vector<Move> rapids;                // positioning moves in the plane
+    std::map<std::string, int> motionWords;  // "G0", "G1", "G4", "G5"
+    std::vector<std::string> subprograms;    // "L=" names in first-use order
+    Extents cutExtents;                      // over all cutting moves, arc bulges included
 };
 
 // Checks the body's order of parts, the number formats and the geometry, and traces the toolpath.

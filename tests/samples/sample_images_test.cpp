@@ -17,12 +17,12 @@ using qjtest::ReadError;
 struct Expected {
     const char* name;
     samples::ProgramImage (*image)();
-    std::size_t written_length;
-    std::size_t body_length;
-    std::size_t table_offset;
-    std::size_t image_length;
+    std::size_t writtenLength;
+    std::size_t bodyLength;
+    std::size_t tableOffset;
+    std::size_t imageLength;
     std::size_t padding;
-    int last_block;
+    int lastBlock;
 };
 
 const Expected kSamples[] = {
@@ -41,7 +41,7 @@ class SampleImage : public ::testing::TestWithParam<Expected> {
 
 TEST_P(SampleImage, HeaderBytesAndSectionEntries) {
     const unsigned char* b = image().start;
-    EXPECT_EQ(image().length, GetParam().written_length);
+    EXPECT_EQ(image().length, GetParam().writtenLength);
     EXPECT_EQ(b[0], 0x01);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 1), 20), "# CONVERTER by QJ # ");
     EXPECT_EQ(b[21], 0x02);
@@ -56,25 +56,25 @@ TEST_P(SampleImage, HeaderBytesAndSectionEntries) {
             EXPECT_EQ(At16(26 + 5 * i), 0u);
         }
     }
-    EXPECT_EQ(At16(41), GetParam().body_length);
+    EXPECT_EQ(At16(41), GetParam().bodyLength);
     EXPECT_EQ(At16(46), 35u);
-    EXPECT_EQ(At16(48), GetParam().table_offset);
+    EXPECT_EQ(At16(48), GetParam().tableOffset);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 50), 3), "011");
 }
 
 TEST_P(SampleImage, InvariantsHold) {
     const auto p = parts();
-    EXPECT_EQ(p.body.size(), GetParam().body_length);
-    EXPECT_EQ(p.table_offset, 53 + p.body.size());
-    EXPECT_EQ(image().start[p.table_offset], '*');
-    EXPECT_EQ(p.image_length, GetParam().image_length);
-    EXPECT_EQ(image().start[p.image_length - 1], 0x1A);
+    EXPECT_EQ(p.body.size(), GetParam().bodyLength);
+    EXPECT_EQ(p.tableOffset, 53 + p.body.size());
+    EXPECT_EQ(image().start[p.tableOffset], '*');
+    EXPECT_EQ(p.imageLength, GetParam().imageLength);
+    EXPECT_EQ(image().start[p.imageLength - 1], 0x1A);
     EXPECT_EQ(p.table, std::string("*GCUA       PON        POFF       :\x1A"));
 }
 
 TEST_P(SampleImage, NothingButZerosAfterTheTable) {
     const auto p = parts();
-    EXPECT_EQ(p.trailer.size(), GetParam().written_length - GetParam().image_length);
+    EXPECT_EQ(p.trailer.size(), GetParam().writtenLength - GetParam().imageLength);
     EXPECT_TRUE(
         std::all_of(p.trailer.begin(), p.trailer.end(), [](unsigned char c) { return c == 0; }));
 }
@@ -91,7 +91,7 @@ TEST_P(SampleImage, LinesFollowTheRules) {
     EXPECT_EQ(body.substr(body.size() - 3), "\n%\n");
     const auto blocks = qjtest::ReadBlocks(body);
     EXPECT_EQ(blocks.front().number, 10);
-    EXPECT_EQ(blocks.back().number, GetParam().last_block);
+    EXPECT_EQ(blocks.back().number, GetParam().lastBlock);
 }
 
 TEST_P(SampleImage, TableListsTheNamesOfTheBodyInFirstUseOrder) {

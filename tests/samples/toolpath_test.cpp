@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,22 +35,22 @@ TEST(EngravingToolpath, StatedFigures) {
     EXPECT_EQ(p.setup.at("F"), "8");
     EXPECT_EQ(CutCounts(p), (std::vector<int>{10, 4,   4,   4, 1, 2,  9, 2, 2, 4, 2, 2, 9, 2,
                                               12, 117, 118, 4, 8, 16, 4, 4, 3, 2, 2, 9, 2}));
-    EXPECT_EQ(p.contours[15].first_block, 127);
-    EXPECT_EQ(p.contours[15].last_block, 246);
-    EXPECT_EQ(p.contours[16].first_block, 247);
-    EXPECT_EQ(p.contours[16].last_block, 367);
-    EXPECT_EQ(p.contours[1].first_block, 26);
-    EXPECT_EQ(p.contours[8].first_block, 73);
-    EXPECT_EQ(p.contours[24].first_block, 430);
-    for (const auto& c : p.contours) EXPECT_EQ(c.depth, -2.0) << "N" << c.first_block;
-    EXPECT_EQ(p.motion_words.at("G0"), 56);
-    EXPECT_EQ(p.motion_words.at("G1"), 46);
-    EXPECT_EQ(p.motion_words.at("G4"), 196);
-    EXPECT_EQ(p.motion_words.at("G5"), 139);
-    EXPECT_DOUBLE_EQ(p.cut_extents.min_x, 172.90);
-    EXPECT_DOUBLE_EQ(p.cut_extents.max_x, 1767.75);
-    EXPECT_DOUBLE_EQ(p.cut_extents.min_y, 131.11);
-    EXPECT_DOUBLE_EQ(p.cut_extents.max_y, 665.76);
+    EXPECT_EQ(p.contours[15].firstBlock, 127);
+    EXPECT_EQ(p.contours[15].lastBlock, 246);
+    EXPECT_EQ(p.contours[16].firstBlock, 247);
+    EXPECT_EQ(p.contours[16].lastBlock, 367);
+    EXPECT_EQ(p.contours[1].firstBlock, 26);
+    EXPECT_EQ(p.contours[8].firstBlock, 73);
+    EXPECT_EQ(p.contours[24].firstBlock, 430);
+    for (const auto& c : p.contours) EXPECT_EQ(c.depth, -2.0) << "N" << c.firstBlock;
+    EXPECT_EQ(p.motionWords.at("G0"), 56);
+    EXPECT_EQ(p.motionWords.at("G1"), 46);
+    EXPECT_EQ(p.motionWords.at("G4"), 196);
+    EXPECT_EQ(p.motionWords.at("G5"), 139);
+    EXPECT_DOUBLE_EQ(p.cutExtents.minX, 172.90);
+    EXPECT_DOUBLE_EQ(p.cutExtents.maxX, 1767.75);
+    EXPECT_DOUBLE_EQ(p.cutExtents.minY, 131.11);
+    EXPECT_DOUBLE_EQ(p.cutExtents.maxY, 665.76);
 }
 
 TEST(EngravingToolpath, PositioningLeavesOutTheUnchangedCoordinate) {
@@ -90,28 +91,58 @@ TEST(FrameToolpath, StatedFigures) {
     EXPECT_EQ(CutCounts(p), (std::vector<int>{7, 23}));
     EXPECT_EQ(p.contours[0].depth, 1.0);
     EXPECT_EQ(p.contours[1].depth, 1.0);
-    EXPECT_EQ(p.contours[1].last_block, 48);
-    EXPECT_EQ(p.motion_words.at("G0"), 6);
-    EXPECT_EQ(p.motion_words.at("G1"), 8);
-    EXPECT_EQ(p.motion_words.at("G4"), 4);
-    EXPECT_EQ(p.motion_words.at("G5"), 13);
+    EXPECT_EQ(p.contours[1].lastBlock, 48);
+    EXPECT_EQ(p.motionWords.at("G0"), 6);
+    EXPECT_EQ(p.motionWords.at("G1"), 8);
+    EXPECT_EQ(p.motionWords.at("G4"), 4);
+    EXPECT_EQ(p.motionWords.at("G5"), 13);
 }
 
-TEST(BothToolpaths, ArcsKeepTheirRules) {
+// Each cut followed point by point: arcs walked in small steps from their start, turning the
+// way their G word says, about the centre their end points and R give. The reader finds the
+// extents from the few points where an arc can reach furthest (the bulges drawn in docs/ and
+// stated for the engraving); the walk must reach exactly as far, and agree on every centre.
+TEST(BothToolpaths, WalkedCutsReachTheReadExtents) {
+    const double pi = std::acos(-1.0);
     for (const auto& image : {samples::EngravingImage(), samples::FrameImage()}) {
-        for (const auto& c : Read(image).contours) {
+        const Program p = Read(image);
+        qjtest::Extents walked{1e300, -1e300, 1e300, -1e300};
+        const auto visit = [&walked](double x, double y) {
+            walked = {std::min(walked.minX, x), std::max(walked.maxX, x), std::min(walked.minY, y),
+                      std::max(walked.maxY, y)};
+        };
+        for (const auto& c : p.contours) {
             for (const auto& m : c.cuts) {
+                visit(m.from.x, m.from.y);
+                visit(m.to.x, m.to.y);
                 if (m.kind == MoveKind::Line) continue;
-                SCOPED_TRACE("N" + std::to_string(m.block));
-                EXPECT_EQ(m.radius > 0, m.kind == MoveKind::Clockwise);
-                EXPECT_LE(std::hypot(m.to.x - m.from.x, m.to.y - m.from.y) / 2,
-                          std::fabs(m.radius) + 0.06);
-                EXPECT_NEAR(std::hypot(m.from.x - m.centre.x, m.from.y - m.centre.y),
-                            std::fabs(m.radius), 0.06);
-                EXPECT_NEAR(std::hypot(m.to.x - m.centre.x, m.to.y - m.centre.y),
-                            std::fabs(m.radius), 0.06);
+                // The shorter arc's centre lies right of the chord for a clockwise arc.
+                const double r = std::fabs(m.radius);
+                const double dx = m.to.x - m.from.x, dy = m.to.y - m.from.y;
+                const double chord = std::hypot(dx, dy);
+                const double h = std::sqrt(std::max(0.0, r * r - chord * chord / 4));
+                const double side = m.kind == MoveKind::Clockwise ? -1.0 : 1.0;
+                const double cx = (m.from.x + m.to.x) / 2 - side * dy / chord * h;
+                const double cy = (m.from.y + m.to.y) / 2 + side * dx / chord * h;
+                EXPECT_NEAR(cx, m.centre.x, 1e-6) << "N" << m.block;
+                EXPECT_NEAR(cy, m.centre.y, 1e-6) << "N" << m.block;
+                const double a0 = std::atan2(m.from.y - cy, m.from.x - cx);
+                const double a1 = std::atan2(m.to.y - cy, m.to.x - cx);
+                double sweep = std::remainder(side * (a1 - a0), 2 * pi);
+                if (sweep < 0) sweep += 2 * pi;
+                ASSERT_LE(sweep, pi + 1e-6) << "N" << m.block;
+                constexpr int kSteps = 4096;
+                for (int i = 1; i < kSteps; ++i) {
+                    const double a = a0 + side * sweep * i / kSteps;
+                    visit(cx + r * std::cos(a), cy + r * std::sin(a));
+                }
             }
         }
+        // 4096 steps of at most half a turn on R 650 miss an extreme by under 0.001.
+        EXPECT_NEAR(walked.minX, p.cutExtents.minX, 0.001);
+        EXPECT_NEAR(walked.maxX, p.cutExtents.maxX, 0.001);
+        EXPECT_NEAR(walked.minY, p.cutExtents.minY, 0.001);
+        EXPECT_NEAR(walked.maxY, p.cutExtents.maxY, 0.001);
     }
 }
 
@@ -140,7 +171,7 @@ TEST(ProgramReader, TracesAWellFormedBody) {
     ASSERT_EQ(p.contours.size(), 1u);
     const auto& cuts = p.contours[0].cuts;
     ASSERT_EQ(cuts.size(), 4u);
-    EXPECT_FALSE(cuts[1].g_written);
+    EXPECT_FALSE(cuts[1].gWritten);
     EXPECT_EQ(cuts[2].kind, MoveKind::Clockwise);
     EXPECT_NEAR(cuts[2].centre.x, 20.0, 1e-9);
     EXPECT_NEAR(cuts[2].centre.y, 10.0, 1e-9);
@@ -148,10 +179,10 @@ TEST(ProgramReader, TracesAWellFormedBody) {
     EXPECT_NEAR(cuts[3].centre.x, 40.0, 1e-9);
     EXPECT_NEAR(cuts[3].centre.y, 10.0, 1e-9);
     // The anticlockwise half circle from (30, 10) to (50, 10) bulges down to Y 0.
-    EXPECT_DOUBLE_EQ(p.cut_extents.min_x, 10.0);
-    EXPECT_DOUBLE_EQ(p.cut_extents.max_x, 50.0);
-    EXPECT_DOUBLE_EQ(p.cut_extents.max_y, 20.0);
-    EXPECT_NEAR(p.cut_extents.min_y, 0.0, 1e-9);
+    EXPECT_DOUBLE_EQ(p.cutExtents.minX, 10.0);
+    EXPECT_DOUBLE_EQ(p.cutExtents.maxX, 50.0);
+    EXPECT_DOUBLE_EQ(p.cutExtents.maxY, 20.0);
+    EXPECT_NEAR(p.cutExtents.minY, 0.0, 1e-9);
 }
 
 TEST(ProgramReader, RefusesBrokenBodies) {

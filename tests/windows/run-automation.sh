@@ -31,8 +31,9 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
 fi
 
-# The resolution lives in the prefix's registry; the server restarts to take it.
-"$wine_run" --prefix "$prefix" --stop
+# The resolution lives in the prefix's registry; the server restarts to take it. The run starts
+# without the scratch folders of earlier runs.
+"$wine_run" --prefix "$prefix" --clean
 "$wine_run" --prefix "$prefix" --dpi "$dpi"
 
 export QJ_CONVERTER_EXE=$(windows_path "$converter")

@@ -9,7 +9,7 @@ set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
   wine_run=$1 prefix=$2 desktop=$3
-  "$wine_run" --prefix "$prefix" --stop
+  "$wine_run" --prefix "$prefix" --clean
   set +e
   "$desktop" -- "$0" --inside "$@"
   status=$?
