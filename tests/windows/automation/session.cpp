@@ -29,25 +29,6 @@ BOOL CALLBACK CollectOfProcess(HWND window, LPARAM data) {
     return TRUE;
 }
 
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring inner = path + L"\\" + name;
-            SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                RemoveTree(inner);
-            else
-                DeleteFileW(inner.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 }  // namespace
 
 const Setup& TheSetup() {
@@ -70,23 +51,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     }
     return true;
 }
-
-ScratchFolder::ScratchFolder(const std::wstring& base) {
-    std::wstring parent = base;
-    if (parent.empty()) {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        parent = temp;
-    }
-    if (!parent.empty() && parent.back() == L'\\') parent.pop_back();
-    static unsigned counter = 0;
-    path_ = parent + L"\\qj-automation-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++counter);
-    if (!CreateDirectoryW(path_.c_str(), nullptr))
-        throw std::runtime_error("cannot create a scratch folder");
-}
-
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
 
 Session::Session(const std::wstring& folder) {
     const std::wstring& exe = TheSetup().converterExe;

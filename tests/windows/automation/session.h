@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace automation {
 
 using namespace std::chrono_literals;
@@ -25,18 +27,7 @@ const Setup& TheSetup();
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
 
 // An empty folder that is removed with everything in it afterwards.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::wstring& base = {});
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::wstring& Path() const { return path_; }
-    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
-
-private:
-    std::wstring path_;
-};
+using testing_support::ScratchFolder;
 
 class Session {
 public:
