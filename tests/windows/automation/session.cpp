@@ -38,6 +38,7 @@ const Setup& TheSetup() {
         const std::wstring dpi = Environment(L"QJ_EXPECTED_DPI");
         if (!dpi.empty()) s.expectedDpi = static_cast<UINT>(std::wcstoul(dpi.c_str(), nullptr, 10));
         s.fullDiskDir = Environment(L"QJ_FULL_DISK_DIR");
+        s.smallDiskDir = Environment(L"QJ_SMALL_DISK_DIR");
         return s;
     }();
     return setup;

@@ -20,6 +20,7 @@ struct Setup {
     std::wstring converterExe;  // QJ_CONVERTER_EXE
     UINT expectedDpi = 96;      // QJ_EXPECTED_DPI: the resolution the prefix is set to
     std::wstring fullDiskDir;   // QJ_FULL_DISK_DIR: a nearly full file system, if one was mounted
+    std::wstring smallDiskDir;  // QJ_SMALL_DISK_DIR: a small empty one (32 KiB), if mounted
 };
 const Setup& TheSetup();
 
