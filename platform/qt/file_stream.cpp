@@ -7,11 +7,14 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <time.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 
 #include "ui/exception.h"
 
@@ -65,10 +68,24 @@ std::string LeafOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// Creates a file of a name no other file has: `prefix` and six characters, made with O_EXCL.
+Descriptor CreateExclusive(const std::string& prefix, mode_t mode, std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long unique = static_cast<unsigned long long>(now.tv_nsec) ^
+                                    (static_cast<unsigned long long>(::getpid()) << 20) ^
+                                    (static_cast<unsigned long long>(++counter) << 40);
+        path = prefix;
+        for (int i = 0; i < 6; ++i, unique /= 62)
+            path += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[unique % 62];
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) return Descriptor(fd);
+        if (errno != EEXIST) break;
+        now.tv_nsec = now.tv_nsec * 31 + attempt;
+    }
+    return Descriptor();
 }
 
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
@@ -129,26 +146,23 @@ namespace {
 
 using NativePtr = std::unique_ptr<FileStream::Native>;
 
-// Makes the new file beside `target`, with the mode (and owner) the replaced file has. Returns
-// false when none can be made or it could not be given the existing file's owner.
+// Makes the new file beside `target`, with the mode (and owner) the replaced file has; a new
+// name gets 0666 less the umask from the system. Returns false when none can be made or it
+// could not be given the existing file's owner.
 bool MakeTemporary(FileStream::Native& native, const struct stat* existing) {
-    std::string pattern = FolderOf(native.target) + "/." + LeafOf(native.target) + ".XXXXXX";
-    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd.Valid()) return false;
-    native.temporaryPath = pattern;
-    native.temporary = std::move(fd);
-    mode_t mode = 0666 & ~CurrentUmask();
+    const std::string prefix = FolderOf(native.target) + "/." + LeafOf(native.target) + ".";
+    native.temporary = CreateExclusive(prefix, existing != nullptr ? 0600 : 0666,
+                                       native.temporaryPath);
+    if (!native.temporary.Valid()) return false;
+    bool kept = true;
     if (existing != nullptr) {
-        mode = existing->st_mode & 07777;
         const bool sameOwner = existing->st_uid == ::geteuid() && existing->st_gid == ::getegid();
-        if (!sameOwner && ::fchown(native.temporary.Get(), existing->st_uid, existing->st_gid) != 0) {
-            native.Discard();
-            return false;
-        }
+        kept = (sameOwner ||
+                ::fchown(native.temporary.Get(), existing->st_uid, existing->st_gid) == 0) &&
+               // After the owner: a change of owner clears the set-id bits.
+               ::fchmod(native.temporary.Get(), existing->st_mode & 07777) == 0;
     }
-    // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(native.temporary.Get(), mode) != 0 ||
-        ::flock(native.temporary.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!kept || ::flock(native.temporary.Get(), LOCK_EX | LOCK_NB) != 0) {
         native.Discard();
         return false;
     }

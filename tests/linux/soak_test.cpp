@@ -63,8 +63,16 @@ class BoxDismisser {
     QTimer timer_;
 };
 
+// The offscreen platform says once per box that it cannot pass size hints on; the rest of what
+// Qt says still shows.
+QtMessageHandler qtHandler = nullptr;
+void QuietAboutSizeHints(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!text.contains("propagateSizeHints")) qtHandler(type, context, text);
+}
+
 TEST(Soak, HundredsOfConvertsKeepThePeakMemoryAndWriteExactFiles) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qtHandler = qInstallMessageHandler(QuietAboutSizeHints);
     ui::Application::Instance().Initialize();
     ui::Application::Instance().SetTitle("Demo");
     {
