@@ -161,14 +161,23 @@ struct FileStream::Native {
         existing.Close();  // ReplaceFileW opens it itself
         bool placed = false;
         if (replacing) {
-            // Wine's ReplaceFileW leaves them behind; Windows' does the same itself.
+            // Wine's ReplaceFileW leaves the attributes behind; Windows' copies them itself.
             SetFileAttributesW(temporaryPath.c_str(), attributes);
-            placed = ReplaceFileW(target.c_str(), temporaryPath.c_str(), nullptr,
+            // With a backup name of ours a failure leaves no file we do not know of (Wine's
+            // leaves an empty one of its own otherwise); the backup goes once the new file is in.
+            const std::wstring backup = temporaryPath + L".old";
+            placed = ReplaceFileW(target.c_str(), temporaryPath.c_str(), backup.c_str(),
                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
-            // The old file went, the new one did not follow: give it the name now.
-            if (!placed && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+            if (!placed && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+                // The old file went to the backup name, the new one did not follow: give it the
+                // name now, or give the old file its name back.
                 placed = MoveFileExW(temporaryPath.c_str(), target.c_str(),
                                      MOVEFILE_WRITE_THROUGH) != FALSE;
+                if (!placed) MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+            }
+            // Only once the name holds a file again: the backup may be all that is left.
+            if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+                DeleteFileW(backup.c_str());
         } else {
             placed = MoveFileExW(temporaryPath.c_str(), target.c_str(),
                                  MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING) != FALSE;

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "file_stream_contract.h"
+#include "samples/program_images.h"
 #include "scratch_folder.h"
 #include "ui/exception.h"
 #include "ui/file_stream.h"
@@ -199,6 +201,102 @@ TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetFileType(device), static_cast<DWORD>(FILE_TYPE_CHAR));
     CloseHandle(device);
+}
+
+std::string Bytes(samples::ProgramImage image) {
+    return {reinterpret_cast<const char*>(image.start), image.length};
+}
+
+// The whole of a file as another program reading it would get it, or nullopt when the file is
+// not there or is held by a writer at this moment.
+bool ReadShared(const wchar_t* name, std::string& bytes) {
+    const HANDLE file =
+        CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bytes.clear();
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return true;
+}
+
+constexpr const char* kWriterRounds = "QJ_WRITER_ROUNDS";
+constexpr const char* kWriterFolder = "QJ_WRITER_FOLDER";
+
+// One of the two writers the test below starts: this program again, running only this test.
+// Writes both files as the convert command does; a name the other writer holds may be refused
+// or, if the other took it between the check and the replacement, fail to be replaced.
+TEST_F(FileStreamTest, WriterOfTwoAtOnce) {
+    const char* rounds = std::getenv(kWriterRounds);
+    if (rounds == nullptr) GTEST_SKIP() << "started only by TwoProcessesConvertingAtOnce...";
+    ASSERT_TRUE(SetCurrentDirectoryA(std::getenv(kWriterFolder)));
+    int refused = 0, notReplaced = 0;
+    for (int round = 0; round < std::atoi(rounds); ++round) {
+        for (const auto& [name, image] :
+             {std::pair{"gravir", samples::EngravingImage()}, {"ramka", samples::FrameImage()}}) {
+            const std::string message = MessageOf([&, name = name, image = image] {
+                ui::FileStream stream(name);
+                stream.Write(image.start, image.length);
+                stream.Close();
+            });
+            if (message == std::string("Cannot create file ") + name)
+                ++refused;
+            else if (message == std::string("Cannot write file ") + name)
+                ++notReplaced;
+            else
+                EXPECT_EQ(message, "");
+        }
+    }
+    std::printf("refused %d, not replaced %d of %d\n", refused, notReplaced, 2 * std::atoi(rounds));
+    SetCurrentDirectoryW(scratch_.Path().c_str());
+}
+
+// Two converts at once in one folder, while a reader keeps reading: whatever it reads under
+// either name is a complete image, and so is what is left.
+TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
+    if (std::getenv(kWriterRounds) != nullptr) GTEST_SKIP() << "a writer of the test";
+    const std::string gravir = Bytes(samples::EngravingImage());
+    const std::string ramka = Bytes(samples::FrameImage());
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    SetEnvironmentVariableA(kWriterRounds, "100");
+    SetEnvironmentVariableW(L"QJ_WRITER_FOLDER", scratch_.Path().c_str());
+    PROCESS_INFORMATION writers[2] = {};
+    for (PROCESS_INFORMATION& writer : writers) {
+        std::wstring command = L"\"" + std::wstring(self) +
+                               L"\" --gtest_filter=FileStreamTest.WriterOfTwoAtOnce";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &writer));
+    }
+    SetEnvironmentVariableA(kWriterRounds, nullptr);
+    int reads = 0, incomplete = 0;
+    const HANDLE processes[2] = {writers[0].hProcess, writers[1].hProcess};
+    while (WaitForMultipleObjects(2, processes, TRUE, 0) == WAIT_TIMEOUT) {
+        for (const auto& [name, expected] : {std::pair{L"gravir", &gravir}, {L"ramka", &ramka}}) {
+            std::string bytes;
+            if (!ReadShared(name, bytes)) continue;
+            ++reads;
+            if (bytes != *expected) ++incomplete;
+        }
+    }
+    for (const PROCESS_INFORMATION& writer : writers) {
+        DWORD code = 1;
+        GetExitCodeProcess(writer.hProcess, &code);
+        EXPECT_EQ(code, 0u) << "a writer failed";
+        CloseHandle(writer.hProcess);
+        CloseHandle(writer.hThread);
+    }
+    EXPECT_EQ(incomplete, 0) << "of " << reads << " reads";
+    EXPECT_EQ(ReadAll("gravir"), gravir);
+    EXPECT_EQ(ReadAll("ramka"), ramka);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"gravir", "ramka"})) << "a temporary file was left";
 }
 
 }  // namespace
