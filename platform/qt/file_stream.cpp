@@ -7,9 +7,9 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <time.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,7 +26,7 @@ constexpr mode_t kAnyoneMayWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // A descriptor closed when it goes out of scope unless released.
 class Descriptor {
-public:
+  public:
     Descriptor() = default;
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() { Reset(); }
@@ -52,7 +52,7 @@ public:
     }
     void Reset() { Close(); }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -151,8 +151,8 @@ using NativePtr = std::unique_ptr<FileStream::Native>;
 // could not be given the existing file's owner.
 bool MakeTemporary(FileStream::Native& native, const struct stat* existing) {
     const std::string prefix = FolderOf(native.target) + "/." + LeafOf(native.target) + ".";
-    native.temporary = CreateExclusive(prefix, existing != nullptr ? 0600 : 0666,
-                                       native.temporaryPath);
+    native.temporary =
+        CreateExclusive(prefix, existing != nullptr ? 0600 : 0666, native.temporaryPath);
     if (!native.temporary.Valid()) return false;
     bool kept = true;
     if (existing != nullptr) {
@@ -189,7 +189,8 @@ NativePtr Open(const std::string& name) {
         if (native->target == name && S_ISLNK(link.st_mode)) {
             native->existing =
                 Descriptor(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-            if (!native->existing.Valid() || ::flock(native->existing.Get(), LOCK_EX | LOCK_NB) != 0)
+            if (!native->existing.Valid() ||
+                ::flock(native->existing.Get(), LOCK_EX | LOCK_NB) != 0)
                 return nullptr;
             return native;
         }

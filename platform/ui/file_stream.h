@@ -12,7 +12,7 @@
 namespace ui {
 
 class FileStream {
-public:
+  public:
     // Raises "Cannot create file <name>" before anything is written when the name is a folder, a
     // read-only file, a file another process holds, or cannot be made.
     explicit FileStream(const std::string& name);
@@ -33,7 +33,7 @@ public:
     // The backend's open files (descriptors on Linux, handles on Windows), defined by each backend.
     struct Native;
 
-private:
+  private:
     std::string name_;
     // Null once closed or failed.
     std::unique_ptr<Native> native_;

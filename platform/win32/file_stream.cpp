@@ -23,7 +23,7 @@ constexpr std::size_t kLargestWrite = 0x40000000;
 
 // A file handle closed when it goes out of scope.
 class FileHandle {
-public:
+  public:
     FileHandle() = default;
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
     FileHandle(FileHandle&& other) noexcept
@@ -47,7 +47,7 @@ public:
         return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
     }
 
-private:
+  private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
@@ -69,9 +69,9 @@ std::wstring LeafOf(const std::wstring& path) {
 std::wstring FinalPathOf(HANDLE file, const std::wstring& fallback) {
     std::wstring path(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD length = GetFinalPathNameByHandleW(file, path.data(),
-                                                       static_cast<DWORD>(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) return fallback;
         if (length < path.size()) {
             path.resize(length);
@@ -104,7 +104,7 @@ struct FileStream::Native {
     // The new file beside it; invalid when writing in place.
     FileHandle temporary;
     std::wstring temporaryPath;
-    std::wstring target;  // the name with links resolved: what the new file replaces
+    std::wstring target;   // the name with links resolved: what the new file replaces
     DWORD attributes = 0;  // the replaced file's, given to the new one as ReplaceFileW does
 
     HANDLE Out() const { return temporary.Valid() ? temporary.Get() : existing.Get(); }
@@ -126,7 +126,8 @@ struct FileStream::Native {
                 (static_cast<unsigned long long>(now.QuadPart) << 8) ^
                 (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ ++counter;
             wchar_t suffix[17] = {};
-            for (int i = 0; i < 16; ++i) suffix[i] = L"0123456789abcdef"[(unique >> (60 - 4 * i)) & 0xf];
+            for (int i = 0; i < 16; ++i)
+                suffix[i] = L"0123456789abcdef"[(unique >> (60 - 4 * i)) & 0xf];
             const std::wstring path = prefix + suffix;
             FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -145,8 +146,8 @@ struct FileStream::Native {
     bool Commit() {
         if (!temporary.Valid()) {
             // Devices have nothing to flush.
-            const bool flushed = GetFileType(existing.Get()) != FILE_TYPE_DISK ||
-                                 FlushFileBuffers(existing.Get());
+            const bool flushed =
+                GetFileType(existing.Get()) != FILE_TYPE_DISK || FlushFileBuffers(existing.Get());
             return existing.Close() && flushed;
         }
         if (!FlushFileBuffers(temporary.Get())) {
@@ -197,9 +198,9 @@ NativePtr Open(const std::string& name) {
     native->target = win32::Widen(name);
     // A folder does not open this way, and a file opened elsewhere without sharing does not
     // open at all: both are refused here.
-    native->existing = FileHandle(CreateFileW(native->target.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                              0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                              nullptr));
+    native->existing =
+        FileHandle(CreateFileW(native->target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!native->existing.Valid()) {
         // Nothing by that name: a new file, unless the folder or the name itself is wrong.
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;

@@ -195,14 +195,16 @@ void RunEveryCase(ContractPlatform& platform, const fs::path& scratch) {
         }
         arranged.keep.reset();
 
-        EXPECT_EQ(createError, c.outcome == Outcome::CreateRefused ? "Cannot create file gravir" : "");
+        EXPECT_EQ(createError,
+                  c.outcome == Outcome::CreateRefused ? "Cannot create file gravir" : "");
         EXPECT_EQ(writeError, c.outcome == Outcome::WriteFails ? "Cannot write file gravir" : "");
 
         // What the name holds now, read through a link.
         const std::string held = Describe(kName, old);
         std::string expected;
         if (c.outcome == Outcome::Written)
-            expected = c.steps == Steps::NothingWritten ? "nothing written (0 bytes)" : "the new image";
+            expected =
+                c.steps == Steps::NothingWritten ? "nothing written (0 bytes)" : "the new image";
         else if (c.situation == Situation::FolderOfThatName)
             expected = "a folder";
         else

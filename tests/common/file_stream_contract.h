@@ -51,14 +51,14 @@ const std::vector<Case>& Cases();
 
 // What the platform made of a situation.
 struct Arranged {
-    std::string skipped;          // not empty: the situation cannot be made here, and why
-    std::shared_ptr<void> keep;   // held while the stream runs, released before the check
-    std::filesystem::path folder; // where the stream runs, when not the case's own folder
+    std::string skipped;           // not empty: the situation cannot be made here, and why
+    std::shared_ptr<void> keep;    // held while the stream runs, released before the check
+    std::filesystem::path folder;  // where the stream runs, when not the case's own folder
 };
 
 // One backend's way of bringing the platform-specific situations about.
 class ContractPlatform {
-public:
+  public:
     virtual ~ContractPlatform() = default;
     // Brings `c.situation` about for the name "gravir" in the empty folder `here` (the current
     // one). For the situations about an existing file, "gravir" already holds `old`.

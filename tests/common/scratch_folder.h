@@ -15,7 +15,7 @@
 namespace testing_support {
 
 class ScratchFolder {
-public:
+  public:
     explicit ScratchFolder(const std::string& prefix = "qj-scratch",
                            const std::filesystem::path& parent = {})
         : previous_(std::filesystem::current_path()) {
@@ -30,7 +30,8 @@ public:
             std::error_code error;
             if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
         }
-        if (path_.empty()) throw std::runtime_error("cannot create a scratch folder in " + base.string());
+        if (path_.empty())
+            throw std::runtime_error("cannot create a scratch folder in " + base.string());
         std::filesystem::current_path(path_);
     }
     ~ScratchFolder() {
@@ -43,9 +44,11 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const {
+        return path_ / name;
+    }
 
-private:
+  private:
     // A test may have taken rights away to see a refusal (a folder without write access, a
     // read-only file, which Windows will not delete); removal needs them back.
     static void GiveBackRights(const std::filesystem::path& path) {

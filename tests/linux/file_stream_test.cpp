@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,7 +126,8 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
                 EXPECT_TRUE(holder->Held()) << "the other process could not lock the file";
                 return {"", holder, {}};
             }
-            case Situation::FullDisk: return SmallDisk(c, here, old);
+            case Situation::FullDisk:
+                return SmallDisk(c, here, old);
             case Situation::FileSizeLimit: {
                 auto limit = std::make_shared<FileSizeLimit>(c.amount);
                 EXPECT_TRUE(limit->Set());
@@ -135,9 +136,9 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
             case Situation::FolderNotWritable:
             case Situation::FolderNotWritableFileIs:
                 if (root) return {"root writes anywhere; the run as nobody has it", {}, {}};
-                fs::permissions(here, fs::perms::owner_write | fs::perms::group_write |
-                                          fs::perms::others_write,
-                                fs::perm_options::remove);
+                fs::permissions(
+                    here, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
                 return {};
             case Situation::OwnerCannotBeKept: {
                 if (root) return {"root can give any owner; the run as nobody has it", {}, {}};
@@ -146,7 +147,8 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
                 WriteAll(fs::path(prepared) / "gravir", old);  // writable by all, owned by root
                 return {"", {}, prepared};
             }
-            default: return {};
+            default:
+                return {};
         }
     }
 

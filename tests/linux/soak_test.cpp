@@ -27,13 +27,21 @@ constexpr int kWarmUp = 10;
 // A few hundred KiB: what allocator and font caches may still settle by, far below what a
 // leak of one box, one image or one file buffer per convert would add over the run.
 constexpr long kAllowedGrowthKiB = 256;
+// AddressSanitizer keeps freed memory in quarantine, so under it the peak grows with what is
+// freed; its leak checker watches the same converts instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsMeaningful = false;
+#else
+constexpr bool kPeakIsMeaningful = true;
+#endif
 
 // A field of /proc/self/status in KiB, such as VmHWM, the peak resident size.
 long StatusKiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+        if (line.rfind(field + ":", 0) == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
     }
     return -1;
 }
@@ -96,7 +104,8 @@ TEST(Soak, HundredsOfConvertsKeepThePeakMemoryAndWriteExactFiles) {
             // Returns once the completion box is dismissed: the click runs the command.
             QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
             ASSERT_EQ(dismisser.dismissed, round) << "no box after convert " << round;
-            ASSERT_EQ(dismisser.lastText, "Два файла конвертированы и находятся в текущей папке!!!");
+            ASSERT_EQ(dismisser.lastText,
+                      "Два файла конвертированы и находятся в текущей папке!!!");
             if (testing_support::ReadAll("gravir") == gravir &&
                 testing_support::ReadAll("ramka") == ramka)
                 ++exact;
@@ -105,13 +114,18 @@ TEST(Soak, HundredsOfConvertsKeepThePeakMemoryAndWriteExactFiles) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const long finalPeak = StatusKiB("VmHWM");
-        std::printf("%d converts in %.1f s; peak memory %ld KiB after %d, %ld KiB after all "
-                    "(+%ld KiB); resident now %ld KiB\n",
-                    kConverts, seconds, warmPeak, kWarmUp, finalPeak, finalPeak - warmPeak,
-                    StatusKiB("VmRSS"));
+        std::printf(
+            "%d converts in %.1f s; peak memory %ld KiB after %d, %ld KiB after all "
+            "(+%ld KiB); resident now %ld KiB\n",
+            kConverts, seconds, warmPeak, kWarmUp, finalPeak, finalPeak - warmPeak,
+            StatusKiB("VmRSS"));
         EXPECT_EQ(exact, kConverts) << "converts whose files were not byte-exact";
         ASSERT_GT(warmPeak, 0);
-        EXPECT_LE(finalPeak - warmPeak, kAllowedGrowthKiB);
+        if (kPeakIsMeaningful) {
+            EXPECT_LE(finalPeak - warmPeak, kAllowedGrowthKiB);
+        } else {
+            std::printf("the peak is not checked under AddressSanitizer\n");
+        }
         Form1 = nullptr;
         form.reset();
     }

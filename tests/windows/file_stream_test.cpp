@@ -1,9 +1,10 @@
 // The Windows file stream against the real file system: the common table of cases with Windows'
 // ways of holding a file, making it read-only and filling a volume, and what only Windows has:
 // names in wide characters, the names Windows refuses, sharing while open, a device.
-#include <windows.h>
+#include "ui/file_stream.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include "samples/program_images.h"
 #include "scratch_folder.h"
 #include "ui/exception.h"
-#include "ui/file_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -44,8 +44,8 @@ std::string MessageOf(Action action) {
 
 // A file opened here with no sharing at all, as another program keeps it, until released.
 std::shared_ptr<void> HoldWithoutSharing(const wchar_t* name) {
-    const HANDLE held = CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE held =
+        CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(held, INVALID_HANDLE_VALUE) << "cannot hold " << GetLastError();
     return std::shared_ptr<void>(held, [](HANDLE h) {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -62,27 +62,31 @@ unsigned long long FreeBytes(const fs::path& folder) {
 }
 
 class WindowsPlatform : public file_stream_contract::ContractPlatform {
-public:
+  public:
     Arranged Arrange(const Case& c, const fs::path&, const std::string& old) override {
         switch (c.situation) {
             case Situation::ReadOnlyFile:
                 EXPECT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_READONLY));
                 return {};
-            case Situation::HeldElsewhere: return {"", HoldWithoutSharing(L"gravir"), {}};
-            case Situation::FullDisk: return SmallVolume(c, old);
-            case Situation::FileSizeLimit: return {"Windows has no file-size limit", {}, {}};
+            case Situation::HeldElsewhere:
+                return {"", HoldWithoutSharing(L"gravir"), {}};
+            case Situation::FullDisk:
+                return SmallVolume(c, old);
+            case Situation::FileSizeLimit:
+                return {"Windows has no file-size limit", {}, {}};
             case Situation::FolderNotWritable:
             case Situation::FolderNotWritableFileIs:
                 return {"no unprivileged user to deny a folder to here", {}, {}};
             case Situation::OwnerCannotBeKept:
                 return {"ReplaceFileW keeps the owner and security itself", {}, {}};
-            default: return {};
+            default:
+                return {};
         }
     }
 
     std::string FileId(const fs::path& path) override {
-        const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return "none";
         BY_HANDLE_FILE_INFORMATION information{};
         const BOOL known = GetFileInformationByHandle(file, &information);
@@ -93,11 +97,12 @@ public:
                std::to_string(information.nFileIndexLow);
     }
 
-private:
+  private:
     Arranged SmallVolume(const Case& c, const std::string& old) {
         const char* volume = std::getenv("QJ_SMALL_VOLUME_DIR");
         if (volume == nullptr || *volume == '\0')
-            return {"no small volume mounted (QJ_SMALL_VOLUME_DIR): mounting one needs root", {}, {}};
+            return {
+                "no small volume mounted (QJ_SMALL_VOLUME_DIR): mounting one needs root", {}, {}};
         const fs::path folder = fs::path(volume) / "case";
         std::error_code ignored;
         SetFileAttributesW((folder / "gravir").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -113,7 +118,7 @@ private:
 };
 
 class FileStreamTest : public testing::Test {
-protected:
+  protected:
     testing_support::ScratchFolder scratch_{"qj-file-stream"};
 };
 
@@ -265,8 +270,8 @@ TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
     SetEnvironmentVariableW(L"QJ_WRITER_FOLDER", scratch_.Path().c_str());
     PROCESS_INFORMATION writers[2] = {};
     for (PROCESS_INFORMATION& writer : writers) {
-        std::wstring command = L"\"" + std::wstring(self) +
-                               L"\" --gtest_filter=FileStreamTest.WriterOfTwoAtOnce";
+        std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.WriterOfTwoAtOnce";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,

@@ -3,10 +3,11 @@
 // the GDI objects, USER objects and kernel handles it held before, and every file is byte-exact.
 // Wine answers GetGuiResources and GetProcessHandleCount with 0, so the objects are also counted
 // the long way: every GDI handle value GetObjectType knows, every window and menu handle value
-// IsWindow/IsMenu knows, every kernel handle value GetHandleInformation knows.
-#include <windows.h>
-
+// IsWindow/IsMenu knows, every kernel handle value GetHandleInformation knows. Wine's own caches
+// (device contexts with their regions and bitmaps, a few handles of its own) fill up once at
+// some convert or other and then stay; a leak grows with every convert it happens in.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,10 @@ constexpr int kConverts = 200;
 constexpr int kWarmUp = 10;
 // Handle values are handed out low first; the count checks that none came near this bound.
 constexpr std::uintptr_t kHighestIndex = 0x1000;
+// What the system's caches may add after the warm-up, in at most this many steps.
+constexpr int kAllowedSteps = 8;
+constexpr int kAllowedCachedGdi = 16;
+constexpr int kAllowedCachedHandles = 4;
 
 struct Counts {
     DWORD gdiReported = 0, userReported = 0, handlesReported = 0;
@@ -36,8 +41,8 @@ struct Counts {
 
     bool operator==(const Counts& other) const {
         return gdiReported == other.gdiReported && userReported == other.userReported &&
-               handlesReported == other.handlesReported && gdi == other.gdi &&
-               user == other.user && handles == other.handles;
+               handlesReported == other.handlesReported && gdi == other.gdi && user == other.user &&
+               handles == other.handles;
     }
 };
 
@@ -71,7 +76,7 @@ Counts Count() {
 
 // Another thread that presses OK on every message box of this process as soon as it is up.
 class BoxDismisser {
-public:
+  public:
     BoxDismisser() : thread_([this] { Run(); }) {}
     ~BoxDismisser() {
         stop_ = true;
@@ -80,7 +85,7 @@ public:
     std::atomic<int> dismissed{0};
     std::wstring LastText() const { return lastText_; }
 
-private:
+  private:
     static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
@@ -158,11 +163,11 @@ TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
         }
         const auto countBegan = std::chrono::steady_clock::now();
         const Counts start = Count();
-        std::printf("one count takes %.0f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              countBegan)
-                        .count());
-        int exact = 0, differing = 0;
+        std::printf("one count takes %.0f ms\n", std::chrono::duration<double, std::milli>(
+                                                     std::chrono::steady_clock::now() - countBegan)
+                                                     .count());
+        int exact = 0, steps = 0;
+        Counts previous = start;
         const auto began = std::chrono::steady_clock::now();
         for (int round = kWarmUp + 1; round <= kConverts; ++round) {
             // Returns once the box is dismissed: the click runs the command.
@@ -173,8 +178,12 @@ TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
                 ++exact;
             LetTheWindowSettle();
             const Counts now = Count();
-            if (!(now == start) && ++differing <= 5)
-                ADD_FAILURE() << "after convert " << round << ": " << Describe(now);
+            if (!(now == previous)) {
+                ++steps;
+                std::printf("after convert %d the counts moved: %s\n", round,
+                            Describe(now).c_str());
+                previous = now;
+            }
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -182,7 +191,17 @@ TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
                     kConverts - kWarmUp, seconds, Describe(Count()).c_str());
         EXPECT_EQ(dismisser.LastText(), L"Два файла конвертированы и находятся в текущей папке!!!");
         EXPECT_EQ(exact, kConverts - kWarmUp) << "converts whose files were not byte-exact";
-        EXPECT_EQ(differing, 0);
+        // Every convert but a few gave back exactly what it took, and those few added no more
+        // than a cache holds.
+        EXPECT_LE(steps, kAllowedSteps) << "the counts moved after " << steps << " converts";
+        EXPECT_EQ(previous.user, start.user);
+        EXPECT_LE(previous.gdi - start.gdi, kAllowedCachedGdi);
+        EXPECT_LE(previous.handles - start.handles, kAllowedCachedHandles);
+        EXPECT_LE(static_cast<long long>(previous.gdiReported) - start.gdiReported,
+                  kAllowedCachedGdi);
+        EXPECT_EQ(previous.userReported, start.userReported);
+        EXPECT_LE(static_cast<long long>(previous.handlesReported) - start.handlesReported,
+                  kAllowedCachedHandles);
         EXPECT_GT(start.gdi, 0) << "the GDI count sees nothing";
         EXPECT_GT(start.user, 0) << "the USER count sees nothing";
         EXPECT_GT(start.handles, 0) << "the handle count sees nothing";
