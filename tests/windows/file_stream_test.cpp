@@ -42,18 +42,61 @@ std::string MessageOf(Action action) {
     return "";
 }
 
-// A file opened here with no sharing at all, as another program keeps it, until released.
-std::shared_ptr<void> HoldWithoutSharing(const wchar_t* name) {
-    const HANDLE held =
-        CreateFileW(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(held, INVALID_HANDLE_VALUE) << "cannot hold " << GetLastError();
-    return std::shared_ptr<void>(held, [](HANDLE h) {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    });
-}
+constexpr const char* kHoldFile = "QJ_HOLD_FILE";
+constexpr const char* kHoldReady = "QJ_HOLD_READY";
+constexpr const char* kHoldRelease = "QJ_HOLD_RELEASE";
 
-// Windows' ways of bringing the contract's situations about. A small volume, when the test's
-// script mounted one (QJ_SMALL_VOLUME_DIR), is filled to the free space each case asks for.
+// Another process holding a file open with no sharing at all, as another program keeps it: this
+// test program again, running only HolderOfAFile, until released.
+class HeldByAnotherProcess {
+  public:
+    explicit HeldByAnotherProcess(const fs::path& file) {
+        static int count = 0;
+        const std::string suffix =
+            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+        const std::string readyName = "qj-hold-ready-" + suffix;
+        const std::string releaseName = "qj-hold-release-" + suffix;
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.HolderOfAFile";
+        SetEnvironmentVariableW(L"QJ_HOLD_FILE", fs::absolute(file).c_str());
+        SetEnvironmentVariableA(kHoldReady, readyName.c_str());
+        SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        const bool started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, nullptr, &startup, &process_);
+        for (const char* name : {kHoldFile, kHoldReady, kHoldRelease})
+            SetEnvironmentVariableA(name, nullptr);
+        if (!started) return;
+        // Ready, or ended without holding it.
+        const HANDLE either[2] = {ready_, process_.hProcess};
+        held_ = WaitForMultipleObjects(2, either, FALSE, 10000) == WAIT_OBJECT_0;
+    }
+    ~HeldByAnotherProcess() {
+        SetEvent(release_);
+        if (process_.hProcess != nullptr) {
+            WaitForSingleObject(process_.hProcess, 10000);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        CloseHandle(ready_);
+        CloseHandle(release_);
+    }
+    HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
+    HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
+    bool Held() const { return held_; }
+
+  private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool held_ = false;
+};
+
 // The bytes this process may still write on the volume of `folder`.
 unsigned long long FreeBytes(const fs::path& folder) {
     ULARGE_INTEGER available{};
@@ -61,6 +104,8 @@ unsigned long long FreeBytes(const fs::path& folder) {
     return available.QuadPart;
 }
 
+// Windows' ways of bringing the contract's situations about. A small volume, when the test's
+// script mounted one (QJ_SMALL_VOLUME_DIR), is filled to the free space each case asks for.
 class WindowsPlatform : public file_stream_contract::ContractPlatform {
   public:
     Arranged Arrange(const Case& c, const fs::path&, const std::string& old) override {
@@ -68,8 +113,11 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
             case Situation::ReadOnlyFile:
                 EXPECT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_READONLY));
                 return {};
-            case Situation::HeldElsewhere:
-                return {"", HoldWithoutSharing(L"gravir"), {}};
+            case Situation::HeldElsewhere: {
+                auto holder = std::make_shared<HeldByAnotherProcess>("gravir");
+                EXPECT_TRUE(holder->Held()) << "the other process could not hold the file";
+                return {"", holder, {}};
+            }
             case Situation::FullDisk:
                 return SmallVolume(c, old);
             case Situation::FileSizeLimit:
@@ -125,6 +173,23 @@ class FileStreamTest : public testing::Test {
 TEST_F(FileStreamTest, EveryContractCaseLeavesEachNameOldOrCompleteAndNothingBehind) {
     WindowsPlatform platform;
     file_stream_contract::RunEveryCase(platform, scratch_.Path());
+}
+
+// The other process of HeldByAnotherProcess: holds the file until told to let go.
+TEST_F(FileStreamTest, HolderOfAFile) {
+    const char* file = std::getenv(kHoldFile);
+    if (file == nullptr) GTEST_SKIP() << "started only by the contract's held-file case";
+    const HANDLE held =
+        CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, std::getenv(kHoldReady));
+    const HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, std::getenv(kHoldRelease));
+    ASSERT_TRUE(ready != nullptr && release != nullptr);
+    SetEvent(ready);
+    WaitForSingleObject(release, 60000);
+    CloseHandle(ready);
+    CloseHandle(release);
+    CloseHandle(held);
 }
 
 TEST_F(FileStreamTest, ANameInCyrillicReachesTheFileSystemAsWideCharacters) {
