@@ -1,31 +1,42 @@
 #pragma once
-// A file opened in create mode for one write: created or emptied, read and write access, not
-// shared while open. Every failure raises ui::Exception naming the file exactly as passed.
+// A file opened in create mode for one write, replaced whole or not at all: what is written goes
+// to a new file beside it, which takes the name only when Close() succeeds, so a failed write
+// leaves the name holding exactly what it held. Where that cannot keep what the file is (several
+// hard links, an owner the process cannot give, a folder it cannot create in) it is written in
+// place. Every failure raises ui::Exception naming the file exactly as passed.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace ui {
 
 class FileStream {
-public:
-    // Raises "Cannot create file <name>" when the file cannot be created or emptied.
+  public:
+    // Raises "Cannot create file <name>" before anything is written when the name is a folder, a
+    // read-only file, a file another process holds, or cannot be made.
     explicit FileStream(const std::string& name);
-    ~FileStream();  // closes if Close() was not reached; errors are not reported here
+    // Puts what was written in place as Close() does, unless a write failed; errors are not
+    // reported here.
+    ~FileStream();
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    // Writes all `count` bytes or raises "Cannot write file <name>"; returns the count written.
+    // Writes all `count` bytes or raises "Cannot write file <name>", having removed what it had
+    // written and left the name as it was; returns the count written.
     std::size_t Write(const void* buffer, std::size_t count);
 
-    // Closes the file; raises "Cannot write file <name>" when the close reports an error.
+    // Flushes what was written to the disk and puts it under the name in one step; raises
+    // "Cannot write file <name>" when any of it fails, leaving the name as it was.
     void Close();
 
-private:
+    // The backend's open files (descriptors on Linux, handles on Windows), defined by each backend.
+    struct Native;
+
+  private:
     std::string name_;
-    // The backend's native handle: a file descriptor on Linux, a HANDLE on Windows.
-    long long handle_;
-    bool open_ = false;
+    // Null once closed or failed.
+    std::unique_ptr<Native> native_;
 };
 
 }  // namespace ui

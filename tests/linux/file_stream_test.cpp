@@ -1,28 +1,33 @@
-// The file stream in create mode on Linux: what it refuses, what it leaves untouched, what it
-// empties, and how a failed write is reported.
+// The file stream on Linux: the common table of cases with Linux's ways of holding a file,
+// making it read-only and filling a disk, and what only Linux has: the new file's descriptor,
+// mode and owner kept across the replacement, a device written as it is, two processes writing
+// the same names at once, and the permission cases run again as an unprivileged user.
 #include "ui/file_stream.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "file_stream_contract.h"
+#include "samples/program_images.h"
 #include "scratch_folder.h"
 #include "ui/exception.h"
 
@@ -30,18 +35,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using file_stream_contract::Arranged;
+using file_stream_contract::Case;
+using file_stream_contract::Situation;
 using testing_support::ReadAll;
+
+constexpr const char* kForeignOwnerVariable = "QJ_FOREIGN_OWNER_DIR";
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs each test in a fresh folder of its own, made the current one.
-class InTempFolder : public testing::Test {
-  protected:
-    testing_support::ScratchFolder scratch_{"qj-file-stream"};
-    const fs::path folder_ = scratch_.Path();
-};
+std::string Bytes(samples::ProgramImage image) {
+    return {reinterpret_cast<const char*>(image.start), image.length};
+}
 
 // Another process holding a shared lock on a file, as a program reading it would.
 class HeldByAnotherProcess {
@@ -78,91 +85,137 @@ class HeldByAnotherProcess {
     bool held_ = false;
 };
 
-struct RefusedCase {
-    const char* what;
-    bool needsUnprivilegedUser;  // root ignores the permission bits this case is about
-    // Prepares the folder; what it returns is kept alive while the stream is tried.
-    std::function<std::shared_ptr<void>()> arrange;
-    std::function<void()> expectUnchanged;
+// A file-size limit for this process, with the signal that would end it ignored, until released.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, signal_);
+    }
+    bool Set() const { return set_; }
+
+  private:
+    rlimit previous_{};
+    void (*signal_)(int);
+    bool set_ = false;
 };
 
-const std::string kOldContent = "content that must survive\n";
-
-std::vector<RefusedCase> RefusedCases() {
-    return {
-        {"a folder of that name", false,
-         [] {
-             fs::create_directory("gravir");
-             WriteAll("gravir/inside", kOldContent);
-             return nullptr;
-         },
-         [] {
-             EXPECT_TRUE(fs::is_directory("gravir"));
-             EXPECT_EQ(ReadAll("gravir/inside"), kOldContent);
-         }},
-        {"a read-only file, refused even to root", false,
-         [] {
-             WriteAll("gravir", kOldContent);
-             fs::permissions(
-                 "gravir", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-             return nullptr;
-         },
-         [] { EXPECT_EQ(ReadAll("gravir"), kOldContent); }},
-        {"a file another program holds", false,
-         [] {
-             WriteAll("gravir", kOldContent);
-             auto holder = std::make_shared<HeldByAnotherProcess>("gravir");
-             EXPECT_TRUE(holder->Held()) << "the other process could not lock the file";
-             return std::static_pointer_cast<void>(holder);
-         },
-         [] { EXPECT_EQ(ReadAll("gravir"), kOldContent); }},
-        {"a folder without write access", true,
-         [] {
-             fs::permissions(
-                 ".", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                 fs::perm_options::remove);
-             return nullptr;
-         },
-         [] { EXPECT_FALSE(fs::exists("gravir")); }},
-    };
-}
-
-class FileStreamRefuses : public InTempFolder {};
-
-TEST_F(FileStreamRefuses, EachCaseWithTheNameAsPassedAndLeavesItUntouched) {
-    const bool root = geteuid() == 0;
-    for (const RefusedCase& c : RefusedCases()) {
-        if (c.needsUnprivilegedUser && root) continue;  // covered by the run as nobody below
-        SCOPED_TRACE(c.what);
-        const fs::path here = folder_ / c.what;
-        fs::create_directory(here);
-        fs::current_path(here);
-        {
-            const std::shared_ptr<void> kept = c.arrange();
-            try {
-                ui::FileStream stream("gravir");
-                ADD_FAILURE() << "the stream opened";
-            } catch (const ui::Exception& error) {
-                EXPECT_EQ(error.Message(), "Cannot create file gravir");
-            }
-        }
-        c.expectUnchanged();
-        fs::current_path(folder_);
-        fs::permissions(here, fs::perms::owner_all, fs::perm_options::add);
+// Linux's ways of bringing the contract's situations about. The small file systems it mounts
+// (as root) are unmounted when it goes.
+class LinuxPlatform : public file_stream_contract::ContractPlatform {
+  public:
+    ~LinuxPlatform() override {
+        for (const fs::path& mount : mounts_) umount2(mount.c_str(), MNT_DETACH);
     }
+
+    Arranged Arrange(const Case& c, const fs::path& here, const std::string& old) override {
+        const bool root = geteuid() == 0;
+        switch (c.situation) {
+            case Situation::ReadOnlyFile:
+                fs::permissions("gravir", fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read);
+                return {};
+            case Situation::HeldElsewhere: {
+                auto holder = std::make_shared<HeldByAnotherProcess>("gravir");
+                EXPECT_TRUE(holder->Held()) << "the other process could not lock the file";
+                return {"", holder, {}};
+            }
+            case Situation::FullDisk:
+                return SmallDisk(c, here, old);
+            case Situation::FileSizeLimit: {
+                auto limit = std::make_shared<FileSizeLimit>(c.amount);
+                EXPECT_TRUE(limit->Set());
+                return {"", limit, {}};
+            }
+            case Situation::FolderNotWritable:
+            case Situation::FolderNotWritableFileIs:
+                if (root) return {"root writes anywhere; the run as nobody has it", {}, {}};
+                fs::permissions(
+                    here, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+                return {};
+            case Situation::OwnerCannotBeKept: {
+                if (root) return {"root can give any owner; the run as nobody has it", {}, {}};
+                const char* prepared = getenv(kForeignOwnerVariable);
+                if (prepared == nullptr) return {"no file of another owner prepared", {}, {}};
+                WriteAll(fs::path(prepared) / "gravir", old);  // writable by all, owned by root
+                return {"", {}, prepared};
+            }
+            default:
+                return {};
+        }
+    }
+
+    std::string FileId(const fs::path& path) override {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) return "none";
+        return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    }
+
+  private:
+    // A folder of its own on a 64 KiB tmpfs: "gravir" with the old content, and a filler that
+    // leaves exactly `c.amount` bytes free.
+    Arranged SmallDisk(const Case& c, const fs::path& here, const std::string& old) {
+        if (geteuid() != 0) return {"mounting a small file system needs root", {}, {}};
+        const fs::path disk = here / "disk";
+        fs::create_directory(disk);
+        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return {"cannot mount a tmpfs: " + std::string(strerror(errno)), {}, {}};
+        mounts_.push_back(disk);
+        WriteAll(disk / "gravir", old);
+        const auto free = fs::space(disk).available;
+        EXPECT_GE(free, c.amount);
+        WriteAll(disk / "filler", std::string(free - c.amount, 'f'));
+        EXPECT_EQ(fs::space(disk).available, c.amount);
+        return {"", {}, disk};
+    }
+
+    std::vector<fs::path> mounts_;
+};
+
+// Runs each test in a fresh folder of its own, made the current one.
+class InTempFolder : public testing::Test {
+  protected:
+    testing_support::ScratchFolder scratch_{"qj-file-stream"};
+    const fs::path folder_ = scratch_.Path();
+};
+
+class FileStreamContract : public InTempFolder {};
+
+TEST_F(FileStreamContract, EveryCaseLeavesEachNameOldOrCompleteAndNothingBehind) {
+    LinuxPlatform platform;
+    file_stream_contract::RunEveryCase(platform, folder_);
 }
 
-// Root passes every permission check, so the cases about permissions run again as nobody: this
-// same test binary, copied where nobody can reach it, filtered to the table above.
-TEST_F(FileStreamRefuses, PermissionCasesAsAnUnprivilegedUser) {
-    if (geteuid() != 0) GTEST_SKIP() << "not root: the table above already ran every case";
+// Root passes every permission check and may give any owner, so the contract runs again as
+// nobody: this same test binary, copied where nobody can reach it, with a root-owned file that
+// anyone may write prepared in a folder of nobody's.
+TEST_F(FileStreamContract, RunAgainAsAnUnprivilegedUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: the table above already ran as this user";
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    ASSERT_TRUE(nobody != nullptr && nogroup != nullptr);
     const fs::path copy = folder_ / "file_stream_test";
     fs::copy_file("/proc/self/exe", copy);
     fs::permissions(folder_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
     fs::permissions(copy, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
-    const std::string command =
-        "cd / && setpriv --reuid=nobody --regid=nogroup --clear-groups " + copy.string() +
-        " --gtest_filter=FileStreamRefuses.EachCaseWithTheNameAsPassedAndLeavesItUntouched 2>&1";
+    const fs::path foreign = folder_ / "foreign";
+    fs::create_directory(foreign);
+    ASSERT_EQ(chown(foreign.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+    WriteAll(foreign / "gravir", "");
+    fs::permissions(foreign / "gravir", fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::group_write |
+                                            fs::perms::others_read | fs::perms::others_write);
+    const std::string command = "cd / && " + std::string(kForeignOwnerVariable) + "=" +
+                                foreign.string() +
+                                " setpriv --reuid=nobody --regid=nogroup --clear-groups " +
+                                copy.string() + " --gtest_filter=FileStreamContract.Every* 2>&1";
     std::FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);
     std::string output;
@@ -170,97 +223,153 @@ TEST_F(FileStreamRefuses, PermissionCasesAsAnUnprivilegedUser) {
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;)
         output.append(chunk, n);
     const int status = pclose(child);
+    std::fputs(output.c_str(), stdout);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    EXPECT_EQ(output.find("a file whose owner cannot be kept: written in place: skipped"),
+              std::string::npos)
+        << "the foreign-owner case did not run";
+    struct stat after {};
+    ASSERT_EQ(stat((foreign / "gravir").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 0u) << "written in place, the file is still root's";
+    EXPECT_EQ(ReadAll(foreign / "gravir"), file_stream_contract::Image());
 }
 
-class FileStreamCreates : public InTempFolder {};
+class FileStreamOnLinux : public InTempFolder {};
 
-TEST_F(FileStreamCreates, NewFileForReadAndWriteLockedAndClosedOnExec) {
+// The descriptor the stream writes through: a new file in the same folder, opened for reading
+// and writing, closed on exec, locked; the name gets 0666 less the umask once closed.
+TEST_F(FileStreamOnLinux, ANewFileIsWrittenBesideTheNameLockedAndClosedOnExec) {
     const mode_t previousMask = umask(022);
     {
         ui::FileStream stream("ramka");
-        struct stat status {};
-        ASSERT_EQ(stat("ramka", &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0644u) << "0666 less the umask";
-
-        // Not shared while open: not even a reader elsewhere can lock it.
-        const int other = open("ramka", O_RDONLY);
-        ASSERT_GE(other, 0);
-        EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0);
-        EXPECT_EQ(errno, EWOULDBLOCK);
-        close(other);
-
-        // The stream's own descriptor: opened for both reading and writing, closed on exec.
-        bool found = false;
+        EXPECT_FALSE(fs::exists("ramka")) << "the name is given only when complete";
+        int found = 0;
         for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
             std::error_code ignored;
-            if (fs::read_symlink(entry.path(), ignored) != folder_ / "ramka") continue;
+            const fs::path file = fs::read_symlink(entry.path(), ignored);
+            if (file.parent_path() != folder_) continue;
             const int fd = std::stoi(entry.path().filename().string());
-            found = true;
+            ++found;
             EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDWR);
             EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            EXPECT_EQ(file.filename().string().rfind(".ramka.", 0), 0u) << file;
+            const int other = open(file.c_str(), O_RDONLY);
+            ASSERT_GE(other, 0);
+            EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0) << "not even a reader can lock it";
+            EXPECT_EQ(errno, EWOULDBLOCK);
+            close(other);
         }
-        EXPECT_TRUE(found);
+        EXPECT_EQ(found, 1);
         EXPECT_EQ(stream.Write("abc", 3), 3u);
         stream.Close();
     }
     umask(previousMask);
+    struct stat status {};
+    ASSERT_EQ(stat("ramka", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
     EXPECT_EQ(ReadAll("ramka"), "abc");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
 }
 
-TEST_F(FileStreamCreates, LongerExistingFileIsCutToWhatIsWritten) {
-    WriteAll("gravir", std::string(20000, 'x'));
-    ui::FileStream stream("gravir");
-    EXPECT_EQ(stream.Write("short", 5), 5u);
-    stream.Close();
-    EXPECT_EQ(ReadAll("gravir"), "short");
-}
-
-struct WriteFailureCase {
-    const char* what;
-    std::function<void()> arrange;
-    std::uintmax_t bytesKept;  // what was written before the failure stays
-};
-
-class FileStreamWrite : public InTempFolder {};
-
-TEST_F(FileStreamWrite, FailureIsReportedAndWhatWasWrittenStays) {
-    constexpr rlim_t kLimit = 4096;
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousSignal = signal(SIGXFSZ, SIG_IGN);
-    const WriteFailureCase cases[] = {
-        {"a full disk", [] { fs::create_symlink("/dev/full", "gravir"); }, 0},
-        {"a file-size limit reached part way",
-         [&] {
-             rlimit limit = previous;
-             limit.rlim_cur = kLimit;
-             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-         },
-         kLimit},
-    };
-    const std::string image(12585, '\x1a');
-    for (const WriteFailureCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path here = folder_ / c.what;
-        fs::create_directory(here);
-        fs::current_path(here);
-        c.arrange();
-        try {
-            ui::FileStream stream("gravir");
-            stream.Write(image.data(), image.size());
-            ADD_FAILURE() << "the write succeeded";
-        } catch (const ui::Exception& error) {
-            EXPECT_EQ(error.Message(), "Cannot write file gravir");
-        }
-        setrlimit(RLIMIT_FSIZE, &previous);
-        if (fs::is_regular_file(fs::symlink_status("gravir"))) {
-            EXPECT_EQ(fs::file_size("gravir"), c.bytesKept);
-        }
-        fs::current_path(folder_);
+// The replacement has the old file's mode and, as root, its owner and group.
+TEST_F(FileStreamOnLinux, TheReplacedFileKeepsItsModeOwnerAndGroup) {
+    WriteAll("gravir", "old");
+    ASSERT_EQ(chmod("gravir", 02671), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown("gravir", 65534, 65534), 0);
     }
-    signal(SIGXFSZ, previousSignal);
+    struct stat before {};
+    ASSERT_EQ(stat("gravir", &before), 0);
+    {
+        ui::FileStream stream("gravir");
+        stream.Write("new", 3);
+        stream.Close();
+    }
+    struct stat after {};
+    ASSERT_EQ(stat("gravir", &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(ReadAll("gravir"), "new");
+}
+
+// A device is not replaced by a file: a link to /dev/full is written through and fails.
+TEST_F(FileStreamOnLinux, ALinkToADeviceIsWrittenThroughAndItsErrorReported) {
+    fs::create_symlink("/dev/full", "gravir");
+    const std::string image(12585, '\x1a');
+    try {
+        ui::FileStream stream("gravir");
+        stream.Write(image.data(), image.size());
+        ADD_FAILURE() << "the write succeeded";
+    } catch (const ui::Exception& error) {
+        EXPECT_EQ(error.Message(), "Cannot write file gravir");
+    }
+    EXPECT_EQ(fs::read_symlink("gravir"), "/dev/full");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+// Writes both files as the convert command does, `rounds` times, and exits with the count of
+// rounds that found a name held by the other writer (any other failure exits with 255).
+[[noreturn]] void ConvertRepeatedly(int rounds) {
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& [name, image] :
+             {std::pair{"gravir", samples::EngravingImage()}, {"ramka", samples::FrameImage()}}) {
+            try {
+                ui::FileStream stream(name);
+                stream.Write(image.start, image.length);
+                stream.Close();
+            } catch (const ui::Exception& error) {
+                if (error.Message() != std::string("Cannot create file ") + name) _exit(255);
+                ++refused;
+            }
+        }
+    }
+    _exit(refused > 250 ? 250 : refused);
+}
+
+// Two converts at once in one folder, while a reader keeps reading: whatever it reads under
+// either name is a complete image, and so is what is left.
+TEST_F(FileStreamOnLinux, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
+    constexpr int kRounds = 200;
+    const std::string gravir = Bytes(samples::EngravingImage());
+    const std::string ramka = Bytes(samples::FrameImage());
+    pid_t writers[2];
+    for (pid_t& writer : writers) {
+        writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) ConvertRepeatedly(kRounds);
+    }
+    int reads = 0, incomplete = 0;
+    int statuses[2] = {-1, -1};
+    while (statuses[0] == -1 || statuses[1] == -1) {
+        for (const auto& [name, expected] : {std::pair{"gravir", &gravir}, {"ramka", &ramka}}) {
+            if (!fs::exists(name)) continue;
+            ++reads;
+            if (ReadAll(name) != *expected) ++incomplete;
+        }
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            if (statuses[i] == -1 && waitpid(writers[i], &status, WNOHANG) == writers[i])
+                statuses[i] = status;
+        }
+    }
+    for (int status : statuses) {
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_LT(WEXITSTATUS(status), 255) << "a write failed other than by a held name";
+        std::printf("one writer found the name held by the other %d times of %d\n",
+                    WEXITSTATUS(status), 2 * kRounds);
+    }
+    EXPECT_EQ(incomplete, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(ReadAll("gravir"), gravir);
+    EXPECT_EQ(ReadAll("ramka"), ramka);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 2)
+        << "a temporary file was left";
 }
 
 }  // namespace

@@ -1,113 +1,195 @@
-// The Windows file stream against the real file system: create mode, no sharing, and every
-// failure reported with the file's name as given.
-#include <windows.h>
+// The Windows file stream against the real file system: the common table of cases with Windows'
+// ways of holding a file, making it read-only and filling a volume, and what only Windows has:
+// names in wide characters, the names Windows refuses, sharing while open, a device.
+#include "ui/file_stream.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
+#include "file_stream_contract.h"
+#include "samples/program_images.h"
+#include "scratch_folder.h"
 #include "ui/exception.h"
-#include "ui/file_stream.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-// A private, empty folder that is the current folder for the duration of one test.
-class FileStreamTest : public testing::Test {
-protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH] = {};
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        wchar_t oldFolder[MAX_PATH] = {};
-        GetCurrentDirectoryW(MAX_PATH, oldFolder);
-        previous_ = oldFolder;
-        folder_ = std::wstring(temp) + L"qj-file-stream-" + std::to_wstring(GetCurrentProcessId()) +
-                  L"-" + std::to_wstring(GetTickCount64());
-        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-        ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
-    }
-    void TearDown() override {
-        SetCurrentDirectoryW(previous_.c_str());
-        std::wstring pattern = folder_ + L"\\*";
-        WIN32_FIND_DATAW found{};
-        HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring path = folder_ + L"\\" + found.cFileName;
-                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                    RemoveDirectoryW(path.c_str());
-                else
-                    DeleteFileW(path.c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(folder_.c_str());
-    }
+using file_stream_contract::Arranged;
+using file_stream_contract::Case;
+using file_stream_contract::Situation;
+using testing_support::ReadAll;
 
-    static std::string Contents(const std::wstring& name) {
-        std::ifstream in(std::filesystem::path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void Put(const std::wstring& name, const std::string& bytes) {
-        std::ofstream(std::filesystem::path(name), std::ios::binary) << bytes;
-    }
-    // The message of the ui::Exception that `action` raises, or "" when it raises none.
-    template <class Action>
-    static std::string MessageOf(Action action) {
-        try {
-            action();
-        } catch (const ui::Exception& error) {
-            return error.Message();
-        }
-        return "";
-    }
+void Put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
-    std::wstring previous_;
-    std::wstring folder_;
+// The message of the ui::Exception that `action` raises, or "" when it raises none.
+template <class Action>
+std::string MessageOf(Action action) {
+    try {
+        action();
+    } catch (const ui::Exception& error) {
+        return error.Message();
+    }
+    return "";
+}
+
+constexpr const char* kHoldFile = "QJ_HOLD_FILE";
+constexpr const char* kHoldReady = "QJ_HOLD_READY";
+constexpr const char* kHoldRelease = "QJ_HOLD_RELEASE";
+
+// Another process holding a file open with no sharing at all, as another program keeps it: this
+// test program again, running only HolderOfAFile, until released.
+class HeldByAnotherProcess {
+  public:
+    explicit HeldByAnotherProcess(const fs::path& file) {
+        static int count = 0;
+        const std::string suffix =
+            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+        const std::string readyName = "qj-hold-ready-" + suffix;
+        const std::string releaseName = "qj-hold-release-" + suffix;
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.HolderOfAFile";
+        SetEnvironmentVariableW(L"QJ_HOLD_FILE", fs::absolute(file).c_str());
+        SetEnvironmentVariableA(kHoldReady, readyName.c_str());
+        SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        const bool started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, nullptr, &startup, &process_);
+        for (const char* name : {kHoldFile, kHoldReady, kHoldRelease})
+            SetEnvironmentVariableA(name, nullptr);
+        if (!started) return;
+        // Ready, or ended without holding it.
+        const HANDLE either[2] = {ready_, process_.hProcess};
+        held_ = WaitForMultipleObjects(2, either, FALSE, 10000) == WAIT_OBJECT_0;
+    }
+    ~HeldByAnotherProcess() {
+        SetEvent(release_);
+        if (process_.hProcess != nullptr) {
+            WaitForSingleObject(process_.hProcess, 10000);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        CloseHandle(ready_);
+        CloseHandle(release_);
+    }
+    HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
+    HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
+    bool Held() const { return held_; }
+
+  private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool held_ = false;
 };
 
-TEST_F(FileStreamTest, WritesEveryByteIncludingZerosAndReturnsTheCount) {
-    std::string bytes(5430, '\0');
-    for (std::size_t i = 0; i < 1089; ++i) bytes[i] = static_cast<char>(i * 7 + 1);
-    ui::FileStream stream("ramka");
-    EXPECT_EQ(stream.Write(bytes.data(), bytes.size()), bytes.size());
-    stream.Close();
-    EXPECT_EQ(Contents(L"ramka"), bytes);
+// The bytes this process may still write on the volume of `folder`.
+unsigned long long FreeBytes(const fs::path& folder) {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return 0;
+    return available.QuadPart;
 }
 
-TEST_F(FileStreamTest, EmptiesALongerExistingFileInsteadOfOverwritingItsStart) {
-    Put(L"gravir", std::string(20000, 'x'));
-    {
-        ui::FileStream stream("gravir");
-        stream.Write("abc", 3);
-        stream.Close();
+// Windows' ways of bringing the contract's situations about. A small volume, when the test's
+// script mounted one (QJ_SMALL_VOLUME_DIR), is filled to the free space each case asks for.
+class WindowsPlatform : public file_stream_contract::ContractPlatform {
+  public:
+    Arranged Arrange(const Case& c, const fs::path&, const std::string& old) override {
+        switch (c.situation) {
+            case Situation::ReadOnlyFile:
+                EXPECT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_READONLY));
+                return {};
+            case Situation::HeldElsewhere: {
+                auto holder = std::make_shared<HeldByAnotherProcess>("gravir");
+                EXPECT_TRUE(holder->Held()) << "the other process could not hold the file";
+                return {"", holder, {}};
+            }
+            case Situation::FullDisk:
+                return SmallVolume(c, old);
+            case Situation::FileSizeLimit:
+                return {"Windows has no file-size limit", {}, {}};
+            case Situation::FolderNotWritable:
+            case Situation::FolderNotWritableFileIs:
+                return {"no unprivileged user to deny a folder to here", {}, {}};
+            case Situation::OwnerCannotBeKept:
+                return {"ReplaceFileW keeps the owner and security itself", {}, {}};
+            default:
+                return {};
+        }
     }
-    EXPECT_EQ(Contents(L"gravir"), "abc");
-}
 
-TEST_F(FileStreamTest, CreatesAnEmptyFileEvenWithoutAWrite) {
-    Put(L"gravir", "old");
-    { ui::FileStream stream("gravir"); }  // closed by the destructor
-    EXPECT_EQ(Contents(L"gravir"), "");
-}
-
-TEST_F(FileStreamTest, KeepsTheFileFromEveryoneElseWhileOpen) {
-    ui::FileStream stream("gravir");
-    for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
-        const HANDLE other = CreateFileW(L"gravir", access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "access " << access;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    std::string FileId(const fs::path& path) override {
+        const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return "none";
+        BY_HANDLE_FILE_INFORMATION information{};
+        const BOOL known = GetFileInformationByHandle(file, &information);
+        CloseHandle(file);
+        if (!known) return "unknown";
+        return std::to_string(information.dwVolumeSerialNumber) + ":" +
+               std::to_string(information.nFileIndexHigh) + ":" +
+               std::to_string(information.nFileIndexLow);
     }
-    stream.Close();
-    const HANDLE after = CreateFileW(L"gravir", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(after, INVALID_HANDLE_VALUE) << "still held after Close()";
-    if (after != INVALID_HANDLE_VALUE) CloseHandle(after);
+
+  private:
+    Arranged SmallVolume(const Case& c, const std::string& old) {
+        const char* volume = std::getenv("QJ_SMALL_VOLUME_DIR");
+        if (volume == nullptr || *volume == '\0')
+            return {
+                "no small volume mounted (QJ_SMALL_VOLUME_DIR): mounting one needs root", {}, {}};
+        const fs::path folder = fs::path(volume) / "case";
+        std::error_code ignored;
+        SetFileAttributesW((folder / "gravir").c_str(), FILE_ATTRIBUTE_NORMAL);
+        fs::remove_all(folder, ignored);
+        fs::create_directory(folder);
+        Put(folder / "gravir", old);
+        const auto free = FreeBytes(folder);
+        EXPECT_GE(free, c.amount);
+        Put(folder / "filler", std::string(free - c.amount, 'f'));
+        EXPECT_EQ(FreeBytes(folder), c.amount);
+        return {"", {}, folder};
+    }
+};
+
+class FileStreamTest : public testing::Test {
+  protected:
+    testing_support::ScratchFolder scratch_{"qj-file-stream"};
+};
+
+TEST_F(FileStreamTest, EveryContractCaseLeavesEachNameOldOrCompleteAndNothingBehind) {
+    WindowsPlatform platform;
+    file_stream_contract::RunEveryCase(platform, scratch_.Path());
+}
+
+// The other process of HeldByAnotherProcess: holds the file until told to let go.
+TEST_F(FileStreamTest, HolderOfAFile) {
+    const char* file = std::getenv(kHoldFile);
+    if (file == nullptr) GTEST_SKIP() << "started only by the contract's held-file case";
+    const HANDLE held =
+        CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, std::getenv(kHoldReady));
+    const HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, std::getenv(kHoldRelease));
+    ASSERT_TRUE(ready != nullptr && release != nullptr);
+    SetEvent(ready);
+    WaitForSingleObject(release, 60000);
+    CloseHandle(ready);
+    CloseHandle(release);
+    CloseHandle(held);
 }
 
 TEST_F(FileStreamTest, ANameInCyrillicReachesTheFileSystemAsWideCharacters) {
@@ -117,43 +199,62 @@ TEST_F(FileStreamTest, ANameInCyrillicReachesTheFileSystemAsWideCharacters) {
         stream.Write("1", 1);
         stream.Close();
     }
-    EXPECT_EQ(Contents(L"\x0440\x0430\x043c\x043a\x0430"), "1");
+    EXPECT_EQ(ReadAll(L"\x0440\x0430\x043c\x043a\x0430"), "1");
 }
 
 struct CreateFailure {
     const char* what;
-    const wchar_t* setUp;  // a folder of this name is made first, if not null
-    const char* name;      // passed to the stream and expected in the message as passed
+    const char* name;  // passed to the stream and expected in the message as passed
 };
 
-TEST_F(FileStreamTest, ReportsEveryFileItCannotCreateByTheNameAsPassed) {
+TEST_F(FileStreamTest, ReportsANameWindowsCannotCreateByTheNameAsPassed) {
     const CreateFailure cases[] = {
-        {"a folder of that name", L"gravir", "gravir"},
-        {"a folder that does not exist", nullptr, "no-such-folder\\ramka"},
-        {"forward slashes kept as given", nullptr, "no-such-folder/ramka"},
-        {"a name Windows forbids", nullptr, "ram?ka"},
+        {"a folder that does not exist", "no-such-folder\\ramka"},
+        {"forward slashes kept as given", "no-such-folder/ramka"},
+        {"a name Windows forbids", "ram?ka"},
     };
     for (const CreateFailure& c : cases) {
-        if (c.setUp != nullptr) {
-            ASSERT_TRUE(CreateDirectoryW(c.setUp, nullptr)) << c.what;
-        }
         EXPECT_EQ(MessageOf([&] { ui::FileStream stream(c.name); }),
                   std::string("Cannot create file ") + c.name)
             << c.what;
     }
+    EXPECT_TRUE(fs::is_empty(scratch_.Path()));
 }
 
-TEST_F(FileStreamTest, ReportsAFileHeldOpenWithoutSharingAndLeavesItAlone) {
-    Put(L"ramka", "kept");
-    const HANDLE holder = CreateFileW(L"ramka", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MessageOf([] { ui::FileStream stream("ramka"); }), "Cannot create file ramka");
-    CloseHandle(holder);
-    EXPECT_EQ(Contents(L"ramka"), "kept");
+// While open, the existing file is kept from everyone else; the name is free again after Close.
+TEST_F(FileStreamTest, KeepsAnExistingFileFromEveryoneElseWhileOpen) {
+    Put("gravir", "old");
+    ui::FileStream stream("gravir");
+    for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+        const HANDLE other = CreateFileW(L"gravir", access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "access " << access;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    }
+    stream.Write("abc", 3);
+    stream.Close();
+    const HANDLE after = CreateFileW(L"gravir", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(after, INVALID_HANDLE_VALUE) << "still held after Close()";
+    if (after != INVALID_HANDLE_VALUE) CloseHandle(after);
+    EXPECT_EQ(ReadAll("gravir"), "abc");
 }
 
-TEST_F(FileStreamTest, AWriteThatFindsNoRoomIsAnError) {
+// The replacement keeps the attributes the old file had (ReplaceFileW's part).
+TEST_F(FileStreamTest, TheReplacedFileKeepsItsAttributes) {
+    Put("gravir", "old");
+    ASSERT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    {
+        ui::FileStream stream("gravir");
+        stream.Write("new", 3);
+        stream.Close();
+    }
+    EXPECT_NE(GetFileAttributesW(L"gravir") & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadAll("gravir"), "new");
+}
+
+TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
     // Wine maps Z: to the Unix root; its /dev/full takes no byte and reports a full disk.
     const HANDLE probe = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -164,14 +265,108 @@ TEST_F(FileStreamTest, AWriteThatFindsNoRoomIsAnError) {
     ui::FileStream stream("Z:\\dev\\full");
     EXPECT_EQ(MessageOf([&] { stream.Write(bytes.data(), bytes.size()); }),
               "Cannot write file Z:\\dev\\full");
+    // Still the device: a replacement would have been a disk file.
+    const HANDLE device = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(device), static_cast<DWORD>(FILE_TYPE_CHAR));
+    CloseHandle(device);
 }
 
-TEST_F(FileStreamTest, AWriteAfterCloseIsAnErrorAndASecondCloseIsNot) {
-    ui::FileStream stream("gravir");
-    stream.Close();
-    EXPECT_EQ(MessageOf([&] { stream.Write("x", 1); }), "Cannot write file gravir");
-    EXPECT_EQ(MessageOf([&] { stream.Close(); }), "");
-    EXPECT_EQ(Contents(L"gravir"), "");
+std::string Bytes(samples::ProgramImage image) {
+    return {reinterpret_cast<const char*>(image.start), image.length};
+}
+
+// The whole of a file as another program reading it would get it, or nullopt when the file is
+// not there or is held by a writer at this moment.
+bool ReadShared(const wchar_t* name, std::string& bytes) {
+    const HANDLE file =
+        CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bytes.clear();
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return true;
+}
+
+constexpr const char* kWriterRounds = "QJ_WRITER_ROUNDS";
+constexpr const char* kWriterFolder = "QJ_WRITER_FOLDER";
+
+// One of the two writers the test below starts: this program again, running only this test.
+// Writes both files as the convert command does; a name the other writer holds may be refused
+// or, if the other took it between the check and the replacement, fail to be replaced.
+TEST_F(FileStreamTest, WriterOfTwoAtOnce) {
+    const char* rounds = std::getenv(kWriterRounds);
+    if (rounds == nullptr) GTEST_SKIP() << "started only by TwoProcessesConvertingAtOnce...";
+    ASSERT_TRUE(SetCurrentDirectoryA(std::getenv(kWriterFolder)));
+    int refused = 0, notReplaced = 0;
+    for (int round = 0; round < std::atoi(rounds); ++round) {
+        for (const auto& [name, image] :
+             {std::pair{"gravir", samples::EngravingImage()}, {"ramka", samples::FrameImage()}}) {
+            const std::string message = MessageOf([&, name = name, image = image] {
+                ui::FileStream stream(name);
+                stream.Write(image.start, image.length);
+                stream.Close();
+            });
+            if (message == std::string("Cannot create file ") + name)
+                ++refused;
+            else if (message == std::string("Cannot write file ") + name)
+                ++notReplaced;
+            else
+                EXPECT_EQ(message, "");
+        }
+    }
+    std::printf("refused %d, not replaced %d of %d\n", refused, notReplaced, 2 * std::atoi(rounds));
+    SetCurrentDirectoryW(scratch_.Path().c_str());
+}
+
+// Two converts at once in one folder, while a reader keeps reading: whatever it reads under
+// either name is a complete image, and so is what is left.
+TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
+    if (std::getenv(kWriterRounds) != nullptr) GTEST_SKIP() << "a writer of the test";
+    const std::string gravir = Bytes(samples::EngravingImage());
+    const std::string ramka = Bytes(samples::FrameImage());
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    SetEnvironmentVariableA(kWriterRounds, "100");
+    SetEnvironmentVariableW(L"QJ_WRITER_FOLDER", scratch_.Path().c_str());
+    PROCESS_INFORMATION writers[2] = {};
+    for (PROCESS_INFORMATION& writer : writers) {
+        std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.WriterOfTwoAtOnce";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &writer));
+    }
+    SetEnvironmentVariableA(kWriterRounds, nullptr);
+    int reads = 0, incomplete = 0;
+    const HANDLE processes[2] = {writers[0].hProcess, writers[1].hProcess};
+    while (WaitForMultipleObjects(2, processes, TRUE, 0) == WAIT_TIMEOUT) {
+        for (const auto& [name, expected] : {std::pair{L"gravir", &gravir}, {L"ramka", &ramka}}) {
+            std::string bytes;
+            if (!ReadShared(name, bytes)) continue;
+            ++reads;
+            if (bytes != *expected) ++incomplete;
+        }
+    }
+    for (const PROCESS_INFORMATION& writer : writers) {
+        DWORD code = 1;
+        GetExitCodeProcess(writer.hProcess, &code);
+        EXPECT_EQ(code, 0u) << "a writer failed";
+        CloseHandle(writer.hProcess);
+        CloseHandle(writer.hThread);
+    }
+    EXPECT_EQ(incomplete, 0) << "of " << reads << " reads";
+    EXPECT_EQ(ReadAll("gravir"), gravir);
+    EXPECT_EQ(ReadAll("ramka"), ramka);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"gravir", "ramka"})) << "a temporary file was left";
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ windows_path() { echo "Z:$(realpath "$1")" | tr / '\\'; }
 
 work=$(mktemp -d)
 full_disk=
+small_disk=
 cleanup() {
   [ -n "$full_disk" ] && umount "$full_disk" 2>/dev/null || true
+  [ -n "$small_disk" ] && umount "$small_disk" 2>/dev/null || true
   if [ "$dpi" != 96 ]; then "$wine_run" --prefix "$prefix" --dpi 96 || true; fi
   "$wine_run" --prefix "$prefix" --stop || true
   rm -rf "$work"
@@ -28,6 +30,16 @@ if [ "$(id -u)" -eq 0 ]; then
     QJ_FULL_DISK_DIR=$(windows_path "$full_disk")
   else
     echo "run-automation.sh: cannot mount a tmpfs; the full-disk case is skipped" >&2
+  fi
+fi
+
+# 32 KiB: room for both files, which a test fills to see a convert fail and then frees.
+export QJ_SMALL_DISK_DIR=
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir "$work/small"
+  if mount -t tmpfs -o size=32k tmpfs "$work/small"; then
+    small_disk=$work/small
+    QJ_SMALL_DISK_DIR=$(windows_path "$small_disk")
   fi
 fi
 

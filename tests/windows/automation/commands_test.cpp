@@ -5,6 +5,7 @@
 #include <fstream>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "expected.h"
@@ -22,6 +23,14 @@ std::string Contents(const std::wstring& path) {
 
 std::string Bytes(samples::ProgramImage image) {
     return {reinterpret_cast<const char*>(image.start), image.length};
+}
+
+// The names in a folder, so that a file left behind shows.
+std::set<std::wstring> NamesIn(const std::wstring& folder) {
+    std::set<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().wstring());
+    return names;
 }
 
 bool Exists(const std::wstring& path) {
@@ -180,7 +189,43 @@ TEST_F(CommandsTest, AFullDiskIsReportedAsAFailedWrite) {
     Click("Button3");
     session_->Sync();
     EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
-    DeleteFileW((disk + L"\\gravir").c_str());
+    // Nothing is left under the name, nor beside it.
+    EXPECT_EQ(NamesIn(disk), std::set<std::wstring>{});
+    session_.reset();
+}
+
+// A convert that finds too little room changes neither file and leaves nothing behind; once
+// space is freed, the next convert in the same window writes both.
+TEST_F(CommandsTest, AFullDiskLosesNothingAndTheNextConvertAfterFreeingSpaceSucceeds) {
+    const std::wstring& disk = TheSetup().smallDiskDir;
+    if (disk.empty())
+        GTEST_SKIP() << "no small file system mounted (QJ_SMALL_DISK_DIR): mounting one needs root";
+    ScratchFolder folder("qj-full", disk);
+    std::ofstream(std::filesystem::path(folder / L"gravir"), std::ios::binary) << "old gravir";
+    std::ofstream(std::filesystem::path(folder / L"ramka"), std::ios::binary) << "old ramka";
+    // 8 KiB left: less than the new "gravir" needs beside the old one.
+    ULARGE_INTEGER available{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(folder.Path().c_str(), &available, nullptr, nullptr));
+    ASSERT_GT(available.QuadPart, 8192u);
+    std::ofstream(std::filesystem::path(folder / L"filler"), std::ios::binary)
+        << std::string(available.QuadPart - 8192, 'f');
+    Start(folder.Path());
+    const HWND box = Convert();
+    ExpectErrorBox(box, L"Cannot write file gravir.");
+    EXPECT_EQ(Contents(folder / L"gravir"), "old gravir");
+    EXPECT_EQ(Contents(folder / L"ramka"), "old ramka") << "the command stopped at gravir";
+    EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::wstring>{L"filler", L"gravir", L"ramka"}));
+    ASSERT_TRUE(DismissBox(box));
+
+    ASSERT_TRUE(DeleteFileW((folder / L"filler").c_str()));
+    const HWND done = Convert();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(ReadBox(done).text, kDoneMessage);
+    EXPECT_EQ(Contents(folder / L"gravir"), Bytes(samples::EngravingImage()));
+    EXPECT_EQ(Contents(folder / L"ramka"), Bytes(samples::FrameImage()));
+    EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::wstring>{L"gravir", L"ramka"}));
+    EXPECT_TRUE(DismissBox(done));
+    session_.reset();
 }
 
 }  // namespace

@@ -29,25 +29,6 @@ BOOL CALLBACK CollectOfProcess(HWND window, LPARAM data) {
     return TRUE;
 }
 
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring inner = path + L"\\" + name;
-            SetFileAttributesW(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                RemoveTree(inner);
-            else
-                DeleteFileW(inner.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 }  // namespace
 
 const Setup& TheSetup() {
@@ -57,6 +38,7 @@ const Setup& TheSetup() {
         const std::wstring dpi = Environment(L"QJ_EXPECTED_DPI");
         if (!dpi.empty()) s.expectedDpi = static_cast<UINT>(std::wcstoul(dpi.c_str(), nullptr, 10));
         s.fullDiskDir = Environment(L"QJ_FULL_DISK_DIR");
+        s.smallDiskDir = Environment(L"QJ_SMALL_DISK_DIR");
         return s;
     }();
     return setup;
@@ -70,23 +52,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     }
     return true;
 }
-
-ScratchFolder::ScratchFolder(const std::wstring& base) {
-    std::wstring parent = base;
-    if (parent.empty()) {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        parent = temp;
-    }
-    if (!parent.empty() && parent.back() == L'\\') parent.pop_back();
-    static unsigned counter = 0;
-    path_ = parent + L"\\qj-automation-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++counter);
-    if (!CreateDirectoryW(path_.c_str(), nullptr))
-        throw std::runtime_error("cannot create a scratch folder");
-}
-
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
 
 Session::Session(const std::wstring& folder) {
     const std::wstring& exe = TheSetup().converterExe;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace automation {
 
 using namespace std::chrono_literals;
@@ -18,6 +20,7 @@ struct Setup {
     std::wstring converterExe;  // QJ_CONVERTER_EXE
     UINT expectedDpi = 96;      // QJ_EXPECTED_DPI: the resolution the prefix is set to
     std::wstring fullDiskDir;   // QJ_FULL_DISK_DIR: a nearly full file system, if one was mounted
+    std::wstring smallDiskDir;  // QJ_SMALL_DISK_DIR: a small empty one (32 KiB), if mounted
 };
 const Setup& TheSetup();
 
@@ -25,18 +28,7 @@ const Setup& TheSetup();
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
 
 // An empty folder that is removed with everything in it afterwards.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::wstring& base = {});
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::wstring& Path() const { return path_; }
-    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
-
-private:
-    std::wstring path_;
-};
+using testing_support::ScratchFolder;
 
 class Session {
 public:

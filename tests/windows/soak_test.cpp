@@ -1,0 +1,213 @@
+// Hundreds of converts in one process over the real Win32 widget layer, each completion box
+// dismissed from another thread as a user's click would: after every convert the process holds
+// the GDI objects, USER objects and kernel handles it held before, and every file is byte-exact.
+// Wine answers GetGuiResources and GetProcessHandleCount with 0, so the objects are also counted
+// the long way: every GDI handle value GetObjectType knows, every window and menu handle value
+// IsWindow/IsMenu knows, every kernel handle value GetHandleInformation knows. Wine's own caches
+// (device contexts with their regions and bitmaps, a few handles of its own) fill up once at
+// some convert or other and then stay; a leak grows with every convert it happens in.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "app/Unit1.h"
+#include "samples/program_images.h"
+#include "scratch_folder.h"
+#include "ui/application.h"
+
+namespace {
+
+constexpr int kConverts = 200;
+// The first converts load what stays loaded (the box's dialog resources, the system's caches of
+// device contexts and bitmaps), as on Linux.
+constexpr int kWarmUp = 10;
+// Handle values are handed out low first; the count checks that none came near this bound.
+constexpr std::uintptr_t kHighestIndex = 0x1000;
+// What the system's caches may add after the warm-up, in at most this many steps.
+constexpr int kAllowedSteps = 8;
+constexpr int kAllowedCachedGdi = 16;
+constexpr int kAllowedCachedHandles = 4;
+
+struct Counts {
+    DWORD gdiReported = 0, userReported = 0, handlesReported = 0;
+    int gdi = 0, user = 0, handles = 0;
+    std::uintptr_t highest = 0;  // the highest handle value found, of any kind
+
+    bool operator==(const Counts& other) const {
+        return gdiReported == other.gdiReported && userReported == other.userReported &&
+               handlesReported == other.handlesReported && gdi == other.gdi && user == other.user &&
+               handles == other.handles;
+    }
+};
+
+std::string Describe(const Counts& c) {
+    return "GetGuiResources GDI " + std::to_string(c.gdiReported) + ", USER " +
+           std::to_string(c.userReported) + ", GetProcessHandleCount " +
+           std::to_string(c.handlesReported) + "; counted GDI " + std::to_string(c.gdi) +
+           ", USER " + std::to_string(c.user) + ", handles " + std::to_string(c.handles);
+}
+
+Counts Count() {
+    Counts c;
+    const HANDLE self = GetCurrentProcess();
+    c.gdiReported = GetGuiResources(self, GR_GDIOBJECTS);
+    c.userReported = GetGuiResources(self, GR_USEROBJECTS);
+    GetProcessHandleCount(self, &c.handlesReported);
+    // Both tables index their handles by the low word, hand out low indices first, and take a
+    // handle without its generation in the high word.
+    for (std::uintptr_t i = 1; i < kHighestIndex; ++i) {
+        bool used = false;
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(i)) != 0) ++c.gdi, used = true;
+        if (IsWindow(reinterpret_cast<HWND>(i)) || IsMenu(reinterpret_cast<HMENU>(i)))
+            ++c.user, used = true;
+        DWORD flags = 0;
+        if (i % 4 == 0 && GetHandleInformation(reinterpret_cast<HANDLE>(i), &flags))
+            ++c.handles, used = true;
+        if (used) c.highest = i;
+    }
+    return c;
+}
+
+// Another thread that presses OK on every message box of this process as soon as it is up.
+class BoxDismisser {
+  public:
+    BoxDismisser() : thread_([this] { Run(); }) {}
+    ~BoxDismisser() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::atomic<int> dismissed{0};
+    std::wstring LastText() const { return lastText_; }
+
+  private:
+    static BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (process == GetCurrentProcessId() && std::wstring(name) == L"#32770" &&
+            IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    void Run() {
+        HWND last = nullptr;
+        while (!stop_) {
+            HWND box = nullptr;
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+            if (box != nullptr && box != last) {
+                wchar_t text[256] = {};
+                GetDlgItemTextW(box, 0xFFFF, text, 256);
+                lastText_ = text;
+                last = box;
+                ++dismissed;
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+            if (box == nullptr) last = nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::wstring lastText_;
+    std::thread thread_;
+};
+
+// Handles what the convert left queued (the repaint after the box, timers) until the thread
+// has been idle for a while, as the program is between two clicks.
+void LetTheWindowSettle() {
+    for (int idle = 0; idle < 3;) {
+        MSG message;
+        bool any = false;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            any = true;
+        }
+        idle = any ? 0 : idle + 1;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::string Bytes(samples::ProgramImage image) {
+    return std::string(reinterpret_cast<const char*>(image.start), image.length);
+}
+
+TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
+    ui::Application& app = ui::Application::Instance();
+    app.Initialize();
+    app.SetTitle("Demo");
+    {
+        testing_support::ScratchFolder scratch{"qj-soak"};
+        app.CreateForm(Form1);
+        ShowWindow(static_cast<HWND>(Form1->Handle()), SW_SHOW);
+        const HWND button = static_cast<HWND>(Form1->Button5.Handle());
+        const std::string gravir = Bytes(samples::EngravingImage());
+        const std::string ramka = Bytes(samples::FrameImage());
+        BoxDismisser dismisser;
+
+        std::printf("before the first convert: %s\n", Describe(Count()).c_str());
+        for (int round = 1; round <= kWarmUp; ++round) {
+            SendMessageW(button, BM_CLICK, 0, 0);
+            ASSERT_EQ(dismisser.dismissed, round) << "no box after convert " << round;
+            LetTheWindowSettle();
+            std::printf("after convert %d: %s\n", round, Describe(Count()).c_str());
+        }
+        const auto countBegan = std::chrono::steady_clock::now();
+        const Counts start = Count();
+        std::printf("one count takes %.0f ms\n", std::chrono::duration<double, std::milli>(
+                                                     std::chrono::steady_clock::now() - countBegan)
+                                                     .count());
+        int exact = 0, steps = 0;
+        Counts previous = start;
+        const auto began = std::chrono::steady_clock::now();
+        for (int round = kWarmUp + 1; round <= kConverts; ++round) {
+            // Returns once the box is dismissed: the click runs the command.
+            SendMessageW(button, BM_CLICK, 0, 0);
+            ASSERT_EQ(dismisser.dismissed, round) << "no box after convert " << round;
+            if (testing_support::ReadAll("gravir") == gravir &&
+                testing_support::ReadAll("ramka") == ramka)
+                ++exact;
+            LetTheWindowSettle();
+            const Counts now = Count();
+            if (!(now == previous)) {
+                ++steps;
+                std::printf("after convert %d the counts moved: %s\n", round,
+                            Describe(now).c_str());
+                previous = now;
+            }
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf("%d more converts in %.1f s, counted after each; at the end: %s\n",
+                    kConverts - kWarmUp, seconds, Describe(Count()).c_str());
+        EXPECT_EQ(dismisser.LastText(), L"Два файла конвертированы и находятся в текущей папке!!!");
+        EXPECT_EQ(exact, kConverts - kWarmUp) << "converts whose files were not byte-exact";
+        // Every convert but a few gave back exactly what it took, and those few added no more
+        // than a cache holds.
+        EXPECT_LE(steps, kAllowedSteps) << "the counts moved after " << steps << " converts";
+        EXPECT_EQ(previous.user, start.user);
+        EXPECT_LE(previous.gdi - start.gdi, kAllowedCachedGdi);
+        EXPECT_LE(previous.handles - start.handles, kAllowedCachedHandles);
+        EXPECT_LE(static_cast<long long>(previous.gdiReported) - start.gdiReported,
+                  kAllowedCachedGdi);
+        EXPECT_EQ(previous.userReported, start.userReported);
+        EXPECT_LE(static_cast<long long>(previous.handlesReported) - start.handlesReported,
+                  kAllowedCachedHandles);
+        EXPECT_GT(start.gdi, 0) << "the GDI count sees nothing";
+        EXPECT_GT(start.user, 0) << "the USER count sees nothing";
+        EXPECT_GT(start.handles, 0) << "the handle count sees nothing";
+        EXPECT_LT(start.highest, kHighestIndex / 2) << "the counts may miss handles above";
+    }
+    app.Shutdown();
+}
+
+}  // namespace
