@@ -14,7 +14,15 @@ for preset in linux-ci linux-asan windows-ci windows32-ci; do
   ctest --preset "$preset"
 done
 
-# ---------------------------------------------------------------------------------------------
-# Release steps go here, after every preset has passed: scripts/release.sh (writes dist/), the
-# checks of the files in dist/ (tests/packaging/..., tests/release/...), the reproducibility test.
-# ---------------------------------------------------------------------------------------------
+# The release files, then each checked the way its user meets it: the package linted and
+# installed into a fresh Debian root, the installer run in fresh Wine prefixes, the exes against
+# their size budget, and the whole release made twice elsewhere to the same bytes.
+echo "== release"
+scripts/release.sh
+tests/release/windows-exe-size.sh dist
+tests/packaging/check-deb.sh dist/qj-converter_1.2-1_amd64.deb
+tests/packaging/install-deb.sh dist/qj-converter_1.2-1_amd64.deb \
+  build/linux-ci/tests/linux/write_expected_samples
+tests/windows/installer-test.sh dist build/windows-ci/tests/windows/qj-automation.exe \
+  build/windows32-ci/tests/windows/qj-automation.exe
+tests/release/reproducible.sh
