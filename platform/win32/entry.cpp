@@ -57,7 +57,9 @@ void __throw_underflow_error(const char* message) { RaiseLibraryError(message); 
 // write locks and condition variables with them (about 28 KB). The program creates no thread of
 // its own; the definitions below, on the system's own one-time and thread-local storage calls,
 // keep the library's out of the static link. As in the library, a value read back leaves the
-// calling thread's last-error code as it was, and no destructor runs when a thread ends.
+// calling thread's last-error code as it was; unlike it, no destructor runs when a thread ends
+// (the program's one thread ends with the process). Code that comes to start a thread through
+// the library fails to link (a second definition of these functions) instead of growing silently.
 extern "C" {
 int pthread_once(pthread_once_t* once, void (*initialise)()) {
     // 0: not yet started, 1: running on some thread, 2: done.
