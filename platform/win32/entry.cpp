@@ -1,8 +1,10 @@
 // The program's entry point on Windows: wide-character start-up, then the common AppMain(); the
 // handler that ends the program when an exception escapes everything; and the C++ library's
 // error raisers.
+#include <pthread.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -49,3 +51,36 @@ void __throw_range_error(const char* message) { RaiseLibraryError(message); }
 void __throw_overflow_error(const char* message) { RaiseLibraryError(message); }
 void __throw_underflow_error(const char* message) { RaiseLibraryError(message); }
 }  // namespace std
+
+// The exception support of the C++ library keeps its per-thread state through these four
+// functions of the threads library, whose static copy brings thread creation, cancellation, read-
+// write locks and condition variables with them (about 28 KB). The program creates no thread of
+// its own; the definitions below, on the system's own one-time and thread-local storage calls,
+// keep the library's out of the static link. As in the library, a value read back leaves the
+// calling thread's last-error code as it was; unlike it, no destructor runs when a thread ends
+// (the program's one thread ends with the process). Code that comes to start a thread through
+// the library fails to link (a second definition of these functions) instead of growing silently.
+extern "C" {
+int pthread_once(pthread_once_t* once, void (*initialise)()) {
+    // 0: not yet started, 1: running on some thread, 2: done.
+    if (InterlockedCompareExchange(once, 1, 0) == 0) {
+        initialise();
+        InterlockedExchange(once, 2);
+    }
+    while (InterlockedCompareExchange(once, 2, 2) != 2) Sleep(0);
+    return 0;
+}
+int pthread_key_create(pthread_key_t* key, void (*)(void*)) {
+    *key = TlsAlloc();
+    return *key == TLS_OUT_OF_INDEXES ? EAGAIN : 0;
+}
+void* pthread_getspecific(pthread_key_t key) {
+    const DWORD lastError = GetLastError();
+    void* value = TlsGetValue(key);
+    SetLastError(lastError);
+    return value;
+}
+int pthread_setspecific(pthread_key_t key, const void* value) {
+    return TlsSetValue(key, const_cast<void*>(value)) ? 0 : ENOMEM;
+}
+}
