@@ -3,12 +3,12 @@
 
 #include <cstddef>
 
-#include "ui/controls.h"
-#include "ui/form.h"
-#include "ui/form_definition.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/form_definition.h"
 
 class TForm1 : public ui::Form {
-public:
+  public:
     ui::Label Label1;
     ui::CheckBox CheckBox3;
     ui::Label Label2;

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/Unit1.h"
-#include "ui/application.h"
-#include "ui/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The backend-independent half of the application object: the one instance and the routing of
 // every error, from a handler or from start-up, into the error box.
-#include "ui/application.h"
+#include "platform/ui/application.h"
 
 #include <exception>
 
-#include "ui/dialogs.h"
-#include "ui/exception.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/exception.h"
 
 namespace ui {
 

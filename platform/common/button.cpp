@@ -1,6 +1,6 @@
 // A button's click: the control's handler, run like every handler of the message loop.
-#include "ui/application.h"
-#include "ui/controls.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 
 namespace ui {
 

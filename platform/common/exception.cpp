@@ -1,5 +1,5 @@
 // The texts an error turns into before the error box shows it.
-#include "ui/exception.h"
+#include "platform/ui/exception.h"
 
 namespace ui {
 

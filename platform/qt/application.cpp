@@ -1,6 +1,6 @@
 // The Qt half of the application object: the QApplication behind it, the main form's loop and
 // the name the program goes by on the desktop.
-#include "ui/application.h"
+#include "platform/ui/application.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <memory>
 
-#include "qt/display.h"
-#include "qt/qt_widgets.h"
-#include "qt/startup_state.h"
-#include "ui/exception.h"
+#include "platform/qt/display.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/qt/startup_state.h"
+#include "platform/ui/exception.h"
 
 namespace ui {
 

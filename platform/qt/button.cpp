@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "qt/qt_widgets.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 
 namespace ui {
 

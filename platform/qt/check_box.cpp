@@ -1,9 +1,9 @@
 // CheckBox: a QCheckBox at the definition's rectangle, ticked or not as defined.
 #include <QCheckBox>
 
-#include "qt/qt_widgets.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 
 namespace ui {
 

@@ -1,5 +1,5 @@
 // Reads the program's few options by hand, so they work with no display and no Qt at all.
-#include "qt/command_line.h"
+#include "platform/qt/command_line.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // What every control of the Qt backend shares: its enabled state lives in its widget.
-#include "qt/qt_widgets.h"
-#include "ui/controls.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/controls.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 // The message dialog and the error box over QMessageBox: application-modal, with no parent, and
 // centred on the screen.
-#include "ui/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,8 +8,8 @@
 #include <QShowEvent>
 #include <QStyle>
 
-#include "qt/qt_widgets.h"
-#include "ui/application.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/application.h"
 
 namespace ui {
 

@@ -1,14 +1,13 @@
 // The display side of the Qt backend: whether the platform Qt will pick can start, and the X11
 // window properties Qt leaves unset, spoken in xcb, the protocol library Qt itself uses.
-#include "qt/display.h"
+#include "platform/qt/display.h"
 
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +24,7 @@
 #include <set>
 #include <vector>
 
-#include "ui/exception.h"
+#include "platform/ui/exception.h"
 
 namespace ui::qt {
 
@@ -81,8 +80,8 @@ std::set<std::string> InstalledPlatforms() {
                                          .split(QDir::listSeparator(), Qt::SkipEmptyParts))
             folders += folder + QStringLiteral("/platforms");
     folders += QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
-    folders += QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() +
-               QStringLiteral("/platforms");
+    folders +=
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/platforms");
 
     std::set<std::string> keys;
     for (const QString& folder : folders) {
@@ -110,7 +109,8 @@ std::string Option(const std::vector<std::string>& options, const std::string& n
 // Whether a Wayland compositor answers on the socket Qt's Wayland client would use.
 bool WaylandCompositorAnswers(std::string* why) {
     if (IsSet("WAYLAND_SOCKET")) return true;  // handed over already connected
-    std::string socketName = IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+    std::string socketName =
+        IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
     if (socketName[0] != '/') {
         if (!IsSet("XDG_RUNTIME_DIR")) {
             *why = "no Wayland compositor: XDG_RUNTIME_DIR is not set";
@@ -170,7 +170,8 @@ std::unique_ptr<DisplayCheck> DisplayCheck::Open() {
             if (!IsSet("DISPLAY"))
                 reasons.push_back("DISPLAY is not set");
             else
-                reasons.push_back(std::string("cannot open the X display ") + std::getenv("DISPLAY"));
+                reasons.push_back(std::string("cannot open the X display ") +
+                                  std::getenv("DISPLAY"));
         } else if (name.rfind("wayland", 0) == 0) {
             std::string why;
             if (WaylandCompositorAnswers(&why)) return nullptr;

@@ -1,9 +1,9 @@
 // Edit: a single-line QLineEdit at exactly the definition's rectangle.
 #include <QLineEdit>
 
-#include "qt/qt_widgets.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 
 namespace ui {
 

@@ -3,7 +3,7 @@
 // and renamed over the name, followed by a sync of the folder. Where the rename would lose
 // something of the file (its other hard links, its owner) or no file can be made beside it, the
 // existing file is emptied and written in place instead.
-#include "ui/file_stream.h"
+#include "platform/ui/file_stream.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "ui/exception.h"
+#include "platform/ui/exception.h"
 
 namespace ui {
 

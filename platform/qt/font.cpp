@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "qt/qt_widgets.h"
+#include "platform/qt/qt_widgets.h"
 
 namespace ui::qt {
 

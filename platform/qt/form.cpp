@@ -1,5 +1,5 @@
 // Form: a top-level QWidget of fixed size whose closing, for the main form, ends the loop.
-#include "ui/form.h"
+#include "platform/ui/form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,9 +7,9 @@
 #include <QStyle>
 #include <QWidget>
 
-#include "qt/display.h"
-#include "qt/qt_widgets.h"
-#include "ui/application.h"
+#include "platform/qt/display.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/application.h"
 
 namespace ui {
 

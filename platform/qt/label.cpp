@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "qt/qt_widgets.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 
 namespace ui {
 
@@ -24,8 +24,8 @@ namespace qt {
 
 void NameByLabel(QWidget* widget, const ControlProps& props) {
     if (props.label.empty() || widget->parentWidget() == nullptr) return;
-    auto* label = widget->parentWidget()->findChild<QLabel*>(ToQt(props.label),
-                                                             Qt::FindDirectChildrenOnly);
+    auto* label =
+        widget->parentWidget()->findChild<QLabel*>(ToQt(props.label), Qt::FindDirectChildrenOnly);
     if (label == nullptr) return;
     label->setBuddy(widget);
     widget->setAccessibleName(label->text());

@@ -3,9 +3,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "qt/command_line.h"
-#include "qt/startup.h"
-#include "ui/application.h"
+#include "platform/qt/command_line.h"
+#include "platform/qt/startup.h"
+#include "platform/ui/application.h"
 
 int main(int argc, char** argv) {
     // Before anything of Qt: --help and --version must work where there is no display.

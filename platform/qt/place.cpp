@@ -1,6 +1,6 @@
 // Placing a freshly created control widget: its definition's rectangle, state and name, the
 // same for every kind of control.
-#include "qt/qt_widgets.h"
+#include "platform/qt/qt_widgets.h"
 
 namespace ui::qt {
 

@@ -1,9 +1,9 @@
 // ProgressBar: a QProgressBar without the percentage text Qt would draw over it.
 #include <QProgressBar>
 
-#include "qt/qt_widgets.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 
 namespace ui {
 

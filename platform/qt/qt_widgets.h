@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/controls.h"
-#include "ui/form_definition.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form_definition.h"
 
 class QFont;
 

@@ -1,7 +1,7 @@
 // The command line the program hands the backend before it starts.
-#include "qt/startup.h"
+#include "platform/qt/startup.h"
 
-#include "qt/startup_state.h"
+#include "platform/qt/startup_state.h"
 
 namespace ui::qt {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/form.h"
+#include "platform/ui/form.h"
 
 namespace ui {
 
 class Application {
-public:
+  public:
     static Application& Instance();
 
     // Starts the platform's GUI; raises ui::Exception when there is none to start (no display).
@@ -46,7 +46,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-private:
+  private:
     struct Native;  // the backend's application state, defined by each backend
     // What Run() raises on every backend when no form has been created.
     static constexpr char kNoMainForm[] = "The application has no main form";

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/form_definition.h"
+#include "platform/ui/form_definition.h"
 
 namespace ui {
 
@@ -17,14 +17,14 @@ using NativeHandle = void*;
 
 // Whatever a handler receives as its sender.
 class Object {
-protected:
+  protected:
     Object() = default;
     ~Object() = default;
 };
 
 // Base of every control: its definition name and its native widget.
 class Control : public Object {
-public:
+  public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
@@ -32,7 +32,7 @@ public:
     NativeHandle Handle() const { return handle_; }
     bool Enabled() const;
 
-protected:
+  protected:
     Control() = default;
     ~Control() = default;
     void Attach(std::string_view name, NativeHandle handle) {
@@ -40,21 +40,21 @@ protected:
         handle_ = handle;
     }
 
-private:
+  private:
     std::string name_;
     NativeHandle handle_ = nullptr;
 };
 
 // Static text that sizes itself to its text so that nothing is clipped.
 class Label : public Control {
-public:
+  public:
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
 };
 
 // A single-line text field.
 class Edit : public Control {
-public:
+  public:
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
     // Shown at once, also while the field is disabled; never runs a handler.
@@ -65,26 +65,26 @@ using ClickCallback = std::function<void(Object* sender)>;
 
 // A push button whose click runs one callback, a no-op until one is bound.
 class Button : public Control {
-public:
+  public:
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
     void SetOnClick(ClickCallback callback) { onClick_ = std::move(callback); }
     // Runs the callback as a user's click does: an exception it raises goes to the error box.
     void Click();
 
-private:
+  private:
     ClickCallback onClick_ = [](Object*) {};
 };
 
 class CheckBox : public Control {
-public:
+  public:
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
     bool Checked() const;
 };
 
 class ProgressBar : public Control {
-public:
+  public:
     void Create(Form& parent, const ControlProps& props);
     int Min() const;
     int Max() const;

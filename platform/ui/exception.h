@@ -11,12 +11,12 @@ namespace ui {
 // whose reference-counted copy of the text would bring a second string implementation into the
 // Windows executables.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
     std::string Message() const { return message_; }
 
-private:
+  private:
     std::string message_;
 };
 

@@ -6,13 +6,13 @@
 #include <type_traits>
 #include <variant>
 
-#include "ui/controls.h"
-#include "ui/form_definition.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form_definition.h"
 
 namespace ui {
 
 class Form : public Control {
-public:
+  public:
     Form() = default;
     virtual ~Form();  // the application owns its forms through this base
 
@@ -39,8 +39,9 @@ void BuildForm(F& form, const FormDefinition<F, N>& def) {
                 control.Create(form, row.Props());
                 if constexpr (std::is_same_v<std::remove_reference_t<decltype(control)>, Button>) {
                     if (row.onClick != nullptr) {
-                        control.SetOnClick(
-                            [&form, handler = row.onClick](Object* sender) { (form.*handler)(sender); });
+                        control.SetOnClick([&form, handler = row.onClick](Object* sender) {
+                            (form.*handler)(sender);
+                        });
                     }
                 }
             },

@@ -1,12 +1,12 @@
-#include "accessible_name.h"
+#include "platform/win32/accessible_name.h"
 
 #include <oleacc.h>
 
 #include <string>
 
-#include "text.h"
+#include "platform/win32/text.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 bool SetAccessibleName(HWND control, std::wstring_view name) {
     // The window's thread is a single-threaded apartment for the rest of the program's life.
@@ -27,9 +27,10 @@ std::wstring LabelBefore(HWND control) {
     const HWND previous = GetWindow(control, GW_HWNDPREV);
     if (previous == nullptr) return {};
     wchar_t name[16] = {};
-    if (GetClassNameW(previous, name, 16) == 0 || CompareStringOrdinal(name, -1, L"Static", -1, TRUE) != CSTR_EQUAL)
+    if (GetClassNameW(previous, name, 16) == 0 ||
+        CompareStringOrdinal(name, -1, L"Static", -1, TRUE) != CSTR_EQUAL)
         return {};
     return WindowText(previous);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

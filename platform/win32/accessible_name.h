@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace win32 {
+namespace ui::win32 {
 
 // Overrides the control's accessible name through the system's property services. False where
 // the system does not keep such overrides (Wine answers E_NOTIMPL): the control then keeps the
@@ -17,4 +17,4 @@ bool SetAccessibleName(HWND control, std::wstring_view name);
 // field and which the definition names as the control's label; empty when there is none.
 std::wstring LabelBefore(HWND control);
 
-}  // namespace win32
+}  // namespace ui::win32

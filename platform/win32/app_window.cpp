@@ -1,10 +1,10 @@
-#include "app_window.h"
+#include "platform/win32/app_window.h"
 
-#include "text.h"
-#include "ui/application.h"
-#include "ui/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception.h"
+#include "platform/win32/text.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -18,8 +18,8 @@ HICON LoadMainIcon(HINSTANCE instance, int size) {
     auto icon = static_cast<HICON>(
         LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     if (icon == nullptr)
-        icon = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON,
-                                             size, size, LR_SHARED));
+        icon = static_cast<HICON>(
+            LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, size, size, LR_SHARED));
     return icon;
 }
 
@@ -49,13 +49,17 @@ ApplicationWindow::~ApplicationWindow() {
     // Icons loaded from this module are released with it; only their handles are dropped here.
 }
 
-ApplicationWindow* ApplicationWindow::Current() { return current; }
+ApplicationWindow* ApplicationWindow::Current() {
+    return current;
+}
 
 void ApplicationWindow::SetTitle(std::string_view title) {
     SetWindowTextW(window_, Widen(title).c_str());
 }
 
-void ApplicationWindow::Show() { ShowWindow(window_, SW_SHOWNOACTIVATE); }
+void ApplicationWindow::Show() {
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+}
 
 HWND ApplicationWindow::MainWindow() const {
     const ui::Form* main = ui::Application::Instance().MainForm();
@@ -106,4 +110,4 @@ LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -8,15 +8,14 @@
 
 #include <string_view>
 
-#include "window_base.h"
+#include "platform/win32/window_base.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 class ApplicationWindow : public WindowBase<ApplicationWindow> {
-public:
+  public:
     static constexpr wchar_t kClassName[] = L"QjConverterApplication";
     static constexpr char kRegisterFailure[] = "Cannot register the application window class";
-
 
     explicit ApplicationWindow(HINSTANCE instance);  // raises ui::Exception on failure
     ~ApplicationWindow();
@@ -33,7 +32,7 @@ public:
     // Makes it a task bar button: visible to the system, of no size, so nothing is drawn.
     void Show();
 
-private:
+  private:
     friend class WindowBase<ApplicationWindow>;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     HWND MainWindow() const;
@@ -45,4 +44,4 @@ private:
     bool hidMainWindow_ = false;  // the main window was hidden by minimizing this one
 };
 
-}  // namespace win32
+}  // namespace ui::win32

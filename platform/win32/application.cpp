@@ -1,13 +1,14 @@
 // The Windows half of the application object: common controls, the application window that
 // carries the title, and the message loop.
-#include "ui/application.h"
+#include "platform/ui/application.h"
 
 #include <windows.h>
+
 #include <commctrl.h>
 
-#include "app_window.h"
-#include "form_window.h"
-#include "ui/exception.h"
+#include "platform/ui/exception.h"
+#include "platform/win32/app_window.h"
+#include "platform/win32/form_window.h"
 
 namespace ui {
 
@@ -61,7 +62,9 @@ void Application::Shutdown() {
 
 Application::Application() = default;
 
-Application::~Application() { Shutdown(); }
+Application::~Application() {
+    Shutdown();
+}
 
 void WriteStandardError(std::string_view text) {
     // A program started from the desktop has no standard error; one started with its output

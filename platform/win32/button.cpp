@@ -1,10 +1,10 @@
 // A push button; its native click runs Button::Click, which keeps errors inside the program.
 #include <windows.h>
 
-#include "child_text.h"
-#include "form_window.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/win32/child_text.h"
+#include "platform/win32/form_window.h"
 
 namespace ui {
 
@@ -17,6 +17,8 @@ void Button::Create(Form& parent, const ControlProps& props) {
     Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
-std::string Button::Text() const { return win32::ControlText(*this); }
+std::string Button::Text() const {
+    return win32::ControlText(*this);
+}
 
 }  // namespace ui

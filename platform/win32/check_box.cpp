@@ -1,11 +1,11 @@
 // A check box; its tick comes from the definition.
 #include <windows.h>
 
-#include "accessible_name.h"
-#include "child_text.h"
-#include "form_window.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/win32/accessible_name.h"
+#include "platform/win32/child_text.h"
+#include "platform/win32/form_window.h"
 
 namespace ui {
 
@@ -33,7 +33,9 @@ void CheckBox::Create(Form& parent, const ControlProps& props) {
     Attach(props.name, window);
 }
 
-std::string CheckBox::Text() const { return win32::ControlText(*this); }
+std::string CheckBox::Text() const {
+    return win32::ControlText(*this);
+}
 
 bool CheckBox::Checked() const {
     return Handle() != nullptr &&

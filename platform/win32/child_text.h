@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "text.h"
-#include "ui/controls.h"
+#include "platform/ui/controls.h"
+#include "platform/win32/text.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 inline std::string ControlText(const ui::Control& control) {
     return control.Handle() != nullptr ? Narrow(WindowText(static_cast<HWND>(control.Handle())))
                                        : std::string();
 }
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -1,7 +1,7 @@
 // What every control answers the same way from its native window.
-#include "ui/controls.h"
-
 #include <windows.h>
+
+#include "platform/ui/controls.h"
 
 namespace ui {
 

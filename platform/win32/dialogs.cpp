@@ -1,12 +1,12 @@
 // The two message boxes of the widget layer over the system's message box.
-#include "ui/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 #include <windows.h>
 
-#include "app_window.h"
-#include "modal_scope.h"
-#include "text.h"
-#include "ui/application.h"
+#include "platform/ui/application.h"
+#include "platform/win32/app_window.h"
+#include "platform/win32/modal_scope.h"
+#include "platform/win32/text.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "dpi.h"
+#include "platform/win32/dpi.h"
 
-#include "handles.h"
+#include "platform/win32/handles.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -34,7 +34,8 @@ UINT WindowDpi(HWND window) {
 }
 
 SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
-    static const auto adjustForDpi = User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+    static const auto adjustForDpi =
+        User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
     RECT rect{0, 0, width, height};
     if (adjustForDpi == nullptr || !adjustForDpi(&rect, style, FALSE, exStyle, dpi)) {
         rect = RECT{0, 0, width, height};
@@ -49,4 +50,4 @@ void EnableCaptionScaling(HWND window) {
     if (enable != nullptr) enable(window);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

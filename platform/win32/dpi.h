@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace win32 {
+namespace ui::win32 {
 
 inline constexpr UINT kDesignDpi = 96;
 
@@ -23,4 +23,4 @@ SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, UINT
 // the system does that by itself or cannot.
 void EnableCaptionScaling(HWND window);
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -1,10 +1,10 @@
 // A single-line text field with the sunken border of the system's edit fields.
 #include <windows.h>
 
-#include "child_text.h"
-#include "form_window.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/win32/child_text.h"
+#include "platform/win32/form_window.h"
 
 namespace ui {
 
@@ -17,7 +17,9 @@ void Edit::Create(Form& parent, const ControlProps& props) {
     Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
-std::string Edit::Text() const { return win32::ControlText(*this); }
+std::string Edit::Text() const {
+    return win32::ControlText(*this);
+}
 
 void Edit::SetText(std::string_view text) {
     const auto window = static_cast<HWND>(Handle());

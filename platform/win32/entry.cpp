@@ -1,25 +1,30 @@
 // The program's entry point on Windows: wide-character start-up, then the common AppMain(); the
 // handler that ends the program when an exception escapes everything; and the C++ library's
 // error raisers.
-#include <pthread.h>
 #include <windows.h>
+
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <new>
 
-#include "ui/application.h"
-#include "ui/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return AppMain(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    return AppMain();
+}
 
 // The C++ library's default terminate handler prints the escaped exception's demangled type to
 // standard error, which a GUI program has not got, and brings the whole demangler (about 45 KB)
 // into the executable. The program's own definition keeps the library's out of the static link.
 // AppMain() catches every exception, so this only runs on a fault such as a throwing destructor.
 namespace __gnu_cxx {
-void __verbose_terminate_handler() { std::abort(); }
+void __verbose_terminate_handler() {
+    std::abort();
+}
 }  // namespace __gnu_cxx
 
 // Every container and string of the C++ library reports its errors through these functions. The
@@ -34,22 +39,48 @@ void __verbose_terminate_handler() { std::abort(); }
 // their raisers are not defined and their classes stay out too; code that comes to need one
 // fails to link (a second definition of the functions below) instead of growing silently.
 namespace {
-[[noreturn]] void RaiseLibraryError(const char* message) { throw ui::Exception(message); }
+[[noreturn]] void RaiseLibraryError(const char* message) {
+    throw ui::Exception(message);
+}
 }  // namespace
 
 namespace std {
-void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_logic_error(const char* message) { RaiseLibraryError(message); }
-void __throw_domain_error(const char* message) { RaiseLibraryError(message); }
-void __throw_invalid_argument(const char* message) { RaiseLibraryError(message); }
-void __throw_length_error(const char* message) { RaiseLibraryError(message); }
-void __throw_out_of_range(const char* message) { RaiseLibraryError(message); }
-void __throw_out_of_range_fmt(const char* format, ...) { RaiseLibraryError(format); }
-void __throw_runtime_error(const char* message) { RaiseLibraryError(message); }
-void __throw_range_error(const char* message) { RaiseLibraryError(message); }
-void __throw_overflow_error(const char* message) { RaiseLibraryError(message); }
-void __throw_underflow_error(const char* message) { RaiseLibraryError(message); }
+void __throw_bad_alloc() {
+    throw bad_alloc();
+}
+void __throw_bad_array_new_length() {
+    throw bad_array_new_length();
+}
+void __throw_logic_error(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_domain_error(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_invalid_argument(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_length_error(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_out_of_range(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_out_of_range_fmt(const char* format, ...) {
+    RaiseLibraryError(format);
+}
+void __throw_runtime_error(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_range_error(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_overflow_error(const char* message) {
+    RaiseLibraryError(message);
+}
+void __throw_underflow_error(const char* message) {
+    RaiseLibraryError(message);
+}
 }  // namespace std
 
 // The exception support of the C++ library keeps its per-thread state through these four

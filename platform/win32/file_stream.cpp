@@ -4,15 +4,15 @@
 // and takes the name in one step: ReplaceFileW over an existing file, which keeps its attributes
 // and security, MoveFileExW with write-through for a new one. A file with several hard links,
 // a device, or a folder that takes no new file are written in place instead.
-#include "ui/file_stream.h"
+#include "platform/ui/file_stream.h"
 
 #include <windows.h>
 
 #include <string>
 #include <utility>
 
-#include "text.h"
-#include "ui/exception.h"
+#include "platform/ui/exception.h"
+#include "platform/win32/text.h"
 
 namespace ui {
 

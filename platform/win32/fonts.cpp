@@ -1,12 +1,12 @@
-#include "fonts.h"
+#include "platform/win32/fonts.h"
 
 #include <utility>
 #include <vector>
 
-#include "dpi.h"
-#include "text.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/text.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -41,9 +41,9 @@ bool CodePageShows(HDC dc, std::wstring_view text) {
     if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(id), &charset, TCI_SRCCHARSET)) return true;
     if (charset.ciACP == CP_SYMBOL) return true;
     BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(charset.ciACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                                           static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                           &usedDefault);
+    const int length =
+        WideCharToMultiByte(charset.ciACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                            static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
     return length > 0 && !usedDefault;
 }
 
@@ -121,4 +121,4 @@ HFONT FontSet::For(HDC dc, std::wstring_view text) const {
     return dialog_.Get() != nullptr ? dialog_.Get() : defined_.Get();
 }
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "handles.h"
-#include "ui/form_definition.h"
+#include "platform/ui/form_definition.h"
+#include "platform/win32/handles.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 // True when every character of `text` has a glyph of its own in `font`.
 bool FontShows(HDC dc, HFONT font, std::wstring_view text);
 
 class FontSet {
-public:
+  public:
     FontSet(const ui::FontDef& definition, UINT designDpi, UINT dpi);
 
     // The definition's face when it shows `text`, otherwise the first fallback that does.
@@ -27,11 +27,11 @@ public:
     // room the layout gives each label. Bitmap faces are not narrowed.
     HFONT FitWidth(HDC dc, HFONT font, std::wstring_view text, int maxWidth) const;
 
-private:
+  private:
     FontHandle defined_;
     FontHandle dialog_;   // "MS Shell Dlg 2": whatever the system maps its dialogs to
     FontHandle message_;  // the system's message-box face, the last resort
     mutable std::vector<FontHandle> narrowed_;  // made by FitWidth, kept as long as the set
 };
 
-}  // namespace win32
+}  // namespace ui::win32

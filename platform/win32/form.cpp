@@ -1,12 +1,12 @@
 // Form members over the form's native window.
-#include "ui/form.h"
+#include "platform/ui/form.h"
 
 #include <windows.h>
 
-#include "app_window.h"
-#include "form_window.h"
-#include "text.h"
-#include "ui/application.h"
+#include "platform/ui/application.h"
+#include "platform/win32/app_window.h"
+#include "platform/win32/form_window.h"
+#include "platform/win32/text.h"
 
 namespace ui {
 
@@ -20,7 +20,9 @@ void Form::CreateHandle(const WindowProps& props) {
     Attach("", win32::FormWindow::Create(*this, props, owner));
 }
 
-void Form::Show() { win32::FormWindow::Of(*this).Show(); }
+void Form::Show() {
+    win32::FormWindow::Of(*this).Show();
+}
 
 void Form::Close() {
     const auto window = static_cast<HWND>(Handle());

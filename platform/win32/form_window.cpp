@@ -1,4 +1,4 @@
-#include "form_window.h"
+#include "platform/win32/form_window.h"
 
 #include <commctrl.h>
 
@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "dpi.h"
-#include "handles.h"
-#include "text.h"
-#include "ui/application.h"
-#include "ui/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/text.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -39,18 +39,16 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 }  // namespace
 
-FormWindow::FormWindow(ui::Form& form, const ui::WindowProps& props)
-    : form_(form), props_(props) {}
+FormWindow::FormWindow(ui::Form& form, const ui::WindowProps& props) : form_(form), props_(props) {}
 
 HWND FormWindow::Create(ui::Form& form, const ui::WindowProps& props, HWND owner) {
     std::unique_ptr<FormWindow> self(new FormWindow(form, props));
     // Sized for the design resolution first; WM_NCCREATE knows the real DPI and corrects it.
     const SIZE size = WindowSizeForClient(props.clientWidth, props.clientHeight, FormStyle(props),
                                           kFormExStyle, static_cast<UINT>(props.pixelsPerInch));
-    const HWND window = CreateWindowExW(kFormExStyle, kClassName, Widen(props.caption).c_str(),
-                                        FormStyle(props), CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
-                                        size.cy, owner, nullptr, GetModuleHandleW(nullptr),
-                                        self.get());
+    const HWND window = CreateWindowExW(
+        kFormExStyle, kClassName, Widen(props.caption).c_str(), FormStyle(props), CW_USEDEFAULT,
+        CW_USEDEFAULT, size.cx, size.cy, owner, nullptr, GetModuleHandleW(nullptr), self.get());
     if (window == nullptr) throw ui::Exception("Cannot create the window");
     FormWindow* created = self.release();
     created->owned_ = true;
@@ -63,10 +61,9 @@ HWND FormWindow::Create(ui::Form& form, const ui::WindowProps& props, HWND owner
 
 FormWindow& FormWindow::Of(const ui::Form& form) {
     const auto window = static_cast<HWND>(form.Handle());
-    auto* self =
-        window != nullptr
-            ? reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))
-            : nullptr;
+    auto* self = window != nullptr
+                     ? reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))
+                     : nullptr;
     if (self == nullptr) throw ui::Exception("The form has no window");
     return *self;
 }
@@ -96,7 +93,8 @@ HWND FormWindow::AddChild(const ChildKind& kind, const ui::ControlProps& props) 
     const HWND child = CreateWindowExW(
         kind.exStyle, kind.windowClass, Widen(props.text).c_str(), style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    if (child == nullptr) throw ui::Exception("Cannot create the control " + std::string(props.name));
+    if (child == nullptr)
+        throw ui::Exception("Cannot create the control " + std::string(props.name));
     children_.push_back(
         Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour, kind.visibleWidth});
     if (kind.visibleWidth > 0)
@@ -137,14 +135,14 @@ void FormWindow::PlaceChild(const Child& child, HDC dc) const {
             height = std::max(height, static_cast<int>(extent.cy));
         }
     }
-    SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top),
-                 width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top), width,
+                 height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A child with a visible width paints only that far; the rest of its rectangle shows the form.
 // The control keeps its size (and so what it reports) and draws into the clipped context.
-LRESULT CALLBACK FormWindow::ClippedPaint(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+LRESULT CALLBACK FormWindow::ClippedPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR data) {
     auto* self = reinterpret_cast<FormWindow*>(data);
     const Child* child = self != nullptr ? self->Find(window) : nullptr;
     if (message == WM_PAINT && wParam == 0 && child != nullptr) {
@@ -283,4 +281,4 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-}  // namespace win32
+}  // namespace ui::win32

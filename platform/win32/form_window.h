@@ -9,13 +9,13 @@
 #include <optional>
 #include <vector>
 
-#include "fonts.h"
-#include "ui/controls.h"
-#include "ui/form.h"
-#include "ui/form_definition.h"
-#include "window_base.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/form_definition.h"
+#include "platform/win32/fonts.h"
+#include "platform/win32/window_base.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 // How a control kind asks its form for a native child.
 struct ChildKind {
@@ -29,7 +29,7 @@ struct ChildKind {
 };
 
 class FormWindow : public WindowBase<FormWindow> {
-public:
+  public:
     static constexpr wchar_t kClassName[] = L"QjConverterForm";
     static constexpr char kRegisterFailure[] = "Cannot register the window class";
 
@@ -50,7 +50,7 @@ public:
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
-private:
+  private:
     struct Child {
         HWND window;
         ui::Rect design;
@@ -86,4 +86,4 @@ private:
     int nextId_ = 100;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

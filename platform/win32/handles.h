@@ -5,11 +5,11 @@
 
 #include <utility>
 
-namespace win32 {
+namespace ui::win32 {
 
 // A font this program created; deleted with its owner.
 class FontHandle {
-public:
+  public:
     FontHandle() = default;
     explicit FontHandle(HFONT font) : font_(font) {}
     FontHandle(FontHandle&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
@@ -26,7 +26,7 @@ public:
 
     HFONT Get() const { return font_; }
 
-private:
+  private:
     void Reset() {
         if (font_ != nullptr) DeleteObject(font_);
         font_ = nullptr;
@@ -37,7 +37,7 @@ private:
 // A window's device context (the screen's for a null window), borrowed for measuring and
 // released on scope exit.
 class WindowDc {
-public:
+  public:
     explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
@@ -46,14 +46,14 @@ public:
     }
     HDC Get() const { return dc_; }
 
-private:
+  private:
     HWND window_;
     HDC dc_;
 };
 
 // An object selected into a device context for one scope; the previous one comes back after.
 class Selection {
-public:
+  public:
     Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
     Selection(const Selection&) = delete;
     Selection& operator=(const Selection&) = delete;
@@ -61,9 +61,9 @@ public:
         if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
     }
 
-private:
+  private:
     HDC dc_;
     HGDIOBJ previous_;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

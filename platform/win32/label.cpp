@@ -1,10 +1,10 @@
 // A label: static text that never takes the focus and grows to its text.
 #include <windows.h>
 
-#include "child_text.h"
-#include "form_window.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/win32/child_text.h"
+#include "platform/win32/form_window.h"
 
 namespace ui {
 
@@ -18,6 +18,8 @@ void Label::Create(Form& parent, const ControlProps& props) {
     Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
-std::string Label::Text() const { return win32::ControlText(*this); }
+std::string Label::Text() const {
+    return win32::ControlText(*this);
+}
 
 }  // namespace ui

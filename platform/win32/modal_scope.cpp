@@ -1,6 +1,6 @@
-#include "modal_scope.h"
+#include "platform/win32/modal_scope.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 namespace {
 
@@ -34,4 +34,4 @@ ModalScope::~ModalScope() {
     }
 }
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -8,19 +8,19 @@
 
 #include <vector>
 
-namespace win32 {
+namespace ui::win32 {
 
 class ModalScope {
-public:
+  public:
     explicit ModalScope(HWND boxOwner);
     ~ModalScope();
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
 
-private:
+  private:
     HWND active_;
     HWND focus_;
     std::vector<HWND> disabled_;
 };
 
-}  // namespace win32
+}  // namespace ui::win32

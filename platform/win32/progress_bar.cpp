@@ -1,12 +1,13 @@
 // A progress bar of the common controls; it shows a position, it never takes the focus.
 #include <windows.h>
+
 #include <commctrl.h>
 
-#include "accessible_name.h"
-#include "form_window.h"
-#include "text.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/win32/accessible_name.h"
+#include "platform/win32/form_window.h"
+#include "platform/win32/text.h"
 
 namespace ui {
 
@@ -31,8 +32,14 @@ void ProgressBar::Create(Form& parent, const ControlProps& props) {
     Attach(props.name, window);
 }
 
-int ProgressBar::Min() const { return static_cast<int>(Ask(*this, PBM_GETRANGE, TRUE)); }
-int ProgressBar::Max() const { return static_cast<int>(Ask(*this, PBM_GETRANGE, FALSE)); }
-int ProgressBar::Position() const { return static_cast<int>(Ask(*this, PBM_GETPOS, 0)); }
+int ProgressBar::Min() const {
+    return static_cast<int>(Ask(*this, PBM_GETRANGE, TRUE));
+}
+int ProgressBar::Max() const {
+    return static_cast<int>(Ask(*this, PBM_GETRANGE, FALSE));
+}
+int ProgressBar::Position() const {
+    return static_cast<int>(Ask(*this, PBM_GETPOS, 0));
+}
 
 }  // namespace ui

@@ -1,8 +1,8 @@
-#include "text.h"
+#include "platform/win32/text.h"
 
 #include <climits>
 
-namespace win32 {
+namespace ui::win32 {
 
 std::wstring Widen(std::string_view utf8) {
     if (utf8.empty() || utf8.size() > INT_MAX) return {};
@@ -32,4 +32,4 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace win32 {
+namespace ui::win32 {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
@@ -14,4 +14,4 @@ std::string Narrow(std::wstring_view wide);
 // The text of any window, read the same way for every control kind.
 std::wstring WindowText(HWND window);
 
-}  // namespace win32
+}  // namespace ui::win32

@@ -11,14 +11,14 @@
 
 #include <windows.h>
 
-#include "ui/application.h"
-#include "ui/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception.h"
 
-namespace win32 {
+namespace ui::win32 {
 
 template <class Derived>
 class WindowBase {
-public:
+  public:
     // Raises ui::Exception when the class cannot be registered.
     static void Register(HINSTANCE instance, HICON icon, HICON smallIcon) {
         WNDCLASSEXW windowClass{};
@@ -30,13 +30,12 @@ public:
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = nullptr;  // each window paints its own background
         windowClass.lpszClassName = Derived::kClassName;
-        if (RegisterClassExW(&windowClass) == 0)
-            throw ui::Exception(Derived::kRegisterFailure);
+        if (RegisterClassExW(&windowClass) == 0) throw ui::Exception(Derived::kRegisterFailure);
     }
 
     static void Unregister(HINSTANCE instance) { UnregisterClassW(Derived::kClassName, instance); }
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCCREATE) {
             auto* created = static_cast<Derived*>(
@@ -58,4 +57,4 @@ private:
     }
 };
 
-}  // namespace win32
+}  // namespace ui::win32

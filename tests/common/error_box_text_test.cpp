@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/application.h"
-#include "ui/exception.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception.h"
 
 namespace {
 
@@ -32,13 +32,13 @@ const Case kCases[] = {
     {"Cannot write file ramka", "Cannot write file ramka."},
     {"", ""},
     {"Already ends.", "Already ends."},
-    {"Exclaims!", "Exclaims!"},    // '!' sorts before '.'
-    {"Comma,", "Comma,"},          // ','
-    {"Dash-", "Dash-"},            // '-'
+    {"Exclaims!", "Exclaims!"},  // '!' sorts before '.'
+    {"Comma,", "Comma,"},        // ','
+    {"Dash-", "Dash-"},          // '-'
     {"Trailing space ", "Trailing space "},
-    {"Slash/", "Slash/."},         // '/' is the first character after '.'
+    {"Slash/", "Slash/."},  // '/' is the first character after '.'
     {"Digit 0", "Digit 0."},
-    {"Ошибка", "Ошибка."},         // any non-ASCII last character sorts after '.'
+    {"Ошибка", "Ошибка."},  // any non-ASCII last character sorts after '.'
 };
 
 TEST(ErrorBoxText, AppendsPeriodOnlyAfterCharactersSortingAfterIt) {
@@ -64,8 +64,7 @@ TEST(ExceptionMessage, IsTheMessageOfAnyStdExceptionAndEmptyOtherwise) {
         {"a string literal", std::make_exception_ptr("not a std::exception"), ""},
         {"no exception", nullptr, ""},
     };
-    for (const Thrown& c : cases)
-        EXPECT_EQ(ui::ExceptionMessage(c.error), c.message) << c.what;
+    for (const Thrown& c : cases) EXPECT_EQ(ui::ExceptionMessage(c.error), c.message) << c.what;
 
     // Inside a catch block, which is where start-up and the message loop ask.
     try {

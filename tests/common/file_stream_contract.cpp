@@ -1,6 +1,6 @@
 // The file stream's one table of cases and the loop that runs it: after each case every name
 // holds either what it held before or the complete new image, and nothing else was left behind.
-#include "file_stream_contract.h"
+#include "tests/common/file_stream_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <set>
 #include <system_error>
 
-#include "ui/exception.h"
-#include "ui/file_stream.h"
+#include "platform/ui/exception.h"
+#include "platform/ui/file_stream.h"
 
 namespace fs = std::filesystem;
 

@@ -1,3 +1,5 @@
+#include "platform/ui/form_definition.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "ui/form_definition.h"
 
 namespace {
 
@@ -15,10 +16,9 @@ namespace {
 TEST(Form1Definition, CreatesControlsInTabOrderEachAfterItsLabel) {
     const auto& def = TForm1::Definition();
     std::vector<std::string> names;
-    for (std::size_t index : ui::CreationOrder(def))
-        names.emplace_back(def.controls[index].name);
+    for (std::size_t index : ui::CreationOrder(def)) names.emplace_back(def.controls[index].name);
     const std::vector<std::string> expected = {
-        "Label4",  "Edit1",  "Label5",    "Edit2",  "Button2",   "Button3", "Button4",
+        "Label4",       "Edit1",  "Label5",    "Edit2",  "Button2",   "Button3", "Button4",
         "ProgressBar1", "Label2", "CheckBox3", "Label3", "CheckBox1", "Button5", "Label1"};
     EXPECT_EQ(names, expected);
 }
@@ -60,11 +60,22 @@ constexpr ProbeDef Sound() {
         .window = {.caption = "probe", .clientWidth = 100, .clientHeight = 50},
         .controls = {{
             {.member = &Probe::label, .name = "label", .rect = {0, 0, 40, 13}, .text = "a"},
-            {.member = &Probe::button, .name = "button", .rect = {0, 20, 40, 25}, .text = "b",
-             .tabOrder = 1, .onClick = &Probe::Clicked},
-            {.member = &Probe::box, .name = "box", .rect = {50, 0, 17, 17}, .checked = true,
-             .tabOrder = 0, .label = "label"},
-            {.member = &Probe::bar, .name = "bar", .rect = {50, 20, 50, 15}, .tabOrder = 2,
+            {.member = &Probe::button,
+             .name = "button",
+             .rect = {0, 20, 40, 25},
+             .text = "b",
+             .tabOrder = 1,
+             .onClick = &Probe::Clicked},
+            {.member = &Probe::box,
+             .name = "box",
+             .rect = {50, 0, 17, 17},
+             .checked = true,
+             .tabOrder = 0,
+             .label = "label"},
+            {.member = &Probe::bar,
+             .name = "bar",
+             .rect = {50, 20, 50, 15},
+             .tabOrder = 2,
              .range = {0, 100, 0}},
         }},
     };
@@ -99,13 +110,14 @@ TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
     };
     const Row rows[] = {
         {"duplicate name", With([](ProbeDef& d) { d.controls[1].name = "bar"; }), 0},
-        {"member bound twice",
-         With([](ProbeDef& d) { d.controls[3].member = &Probe::box; d.controls[3].range = {}; }),
+        {"member bound twice", With([](ProbeDef& d) {
+             d.controls[3].member = &Probe::box;
+             d.controls[3].range = {};
+         }),
          1},
         {"tab order with a gap", With([](ProbeDef& d) { d.controls[3].tabOrder = 3; }), 2},
         {"label in the tab order", With([](ProbeDef& d) { d.controls[0].tabOrder = 3; }), 2},
-        {"control without a tab order", With([](ProbeDef& d) { d.controls[3].tabOrder = -1; }),
-         2},
+        {"control without a tab order", With([](ProbeDef& d) { d.controls[3].tabOrder = -1; }), 2},
         {"sticks out to the right", With([](ProbeDef& d) { d.controls[3].rect.width = 51; }), 3},
         {"empty rectangle", With([](ProbeDef& d) { d.controls[1].rect.height = 0; }), 3},
         {"enabled button without handler",
@@ -113,14 +125,15 @@ TEST(FormDefinitionChecks, EachFaultFailsExactlyItsOwnCheck) {
         {"tick on a button", With([](ProbeDef& d) { d.controls[1].checked = true; }), 5},
         {"position outside range", With([](ProbeDef& d) { d.controls[3].range.position = 101; }),
          5},
-        {"range on a check box", With([](ProbeDef& d) { d.controls[2].range = {0, 1, 0}; }), 5},
+        {"range on a check box", With([](ProbeDef& d) {
+             d.controls[2].range = {0, 1, 0};
+         }),
+         5},
         {"labelled by a missing label", With([](ProbeDef& d) { d.controls[2].label = "x"; }), 6},
         {"labelled by a button", With([](ProbeDef& d) { d.controls[2].label = "button"; }), 6},
         {"a label labelled", With([](ProbeDef& d) { d.controls[0].label = "label"; }), 6},
-        {"one label for two controls", With([](ProbeDef& d) { d.controls[3].label = "label"; }),
-         6},
-        {"a label lower than a line", With([](ProbeDef& d) { d.controls[0].rect.height = 12; }),
-         7},
+        {"one label for two controls", With([](ProbeDef& d) { d.controls[3].label = "label"; }), 6},
+        {"a label lower than a line", With([](ProbeDef& d) { d.controls[0].rect.height = 12; }), 7},
     };
     for (const Row& row : rows) {
         std::array<bool, 8> want{true, true, true, true, true, true, true, true};

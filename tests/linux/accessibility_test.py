@@ -130,7 +130,8 @@ def inside(program, write_expected, dump_file):
             for app in pyatspi.Registry.getDesktop(0):
                 if app is not None and app.get_process_id() == program_run.pid:
                     for window in app:
-                        if window.name == CAPTION and window.childCount == len(CONTROLS):
+                        if (window is not None and window.name == CAPTION
+                                and window.childCount == len(CONTROLS)):
                             return app
             return None
 
@@ -193,8 +194,9 @@ def inside(program, write_expected, dump_file):
             return 1
 
         def box():
+            # A window on its way out may still be counted but come back as None.
             for w in app:
-                if w.name == "Demo" and w.getRoleName() in ("dialog", "alert"):
+                if w is not None and w.name == "Demo" and w.getRoleName() in ("dialog", "alert"):
                     return w
             return None
 

@@ -2,7 +2,7 @@
 // making it read-only and filling a disk, and what only Linux has: the new file's descriptor,
 // mode and owner kept across the replacement, a device written as it is, two processes writing
 // the same names at once, and the permission cases run again as an unprivileged user.
-#include "ui/file_stream.h"
+#include "platform/ui/file_stream.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "file_stream_contract.h"
+#include "platform/ui/exception.h"
 #include "samples/program_images.h"
-#include "scratch_folder.h"
-#include "ui/exception.h"
+#include "tests/common/file_stream_contract.h"
+#include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "qt/qt_widgets.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/application.h"
 #include "samples/program_images.h"
-#include "scratch_folder.h"
-#include "ui/application.h"
+#include "tests/common/scratch_folder.h"
 
 namespace {
 

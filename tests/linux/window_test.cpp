@@ -29,18 +29,18 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <utility>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "app/Unit1.h"
-#include "qt/qt_widgets.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception.h"
 #include "samples/program_images.h"
-#include "scratch_folder.h"
-#include "ui/application.h"
-#include "ui/exception.h"
+#include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using ui::qt::WidgetOf;
@@ -286,8 +286,8 @@ TEST_F(Form1Test, LabelTextsStayClearOfEveryOtherControl) {
         }
         EXPECT_GE(nearest, 2) << "text touches " << neighbour;
         std::printf("scale %.2f: %s ink x %d..%d, y %d..%d: %d px clear of %s\n", scale,
-                    std::string(row.name).c_str(), ink.left(), ink.right(), ink.top(),
-                    ink.bottom(), nearest, neighbour.c_str());
+                    std::string(row.name).c_str(), ink.left(), ink.right(), ink.top(), ink.bottom(),
+                    nearest, neighbour.c_str());
     }
 }
 

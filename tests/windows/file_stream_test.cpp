@@ -1,10 +1,11 @@
 // The Windows file stream against the real file system: the common table of cases with Windows'
 // ways of holding a file, making it read-only and filling a volume, and what only Windows has:
 // names in wide characters, the names Windows refuses, sharing while open, a device.
-#include "ui/file_stream.h"
+#include "platform/ui/file_stream.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +14,10 @@
 #include <set>
 #include <string>
 
-#include "file_stream_contract.h"
+#include "platform/ui/exception.h"
 #include "samples/program_images.h"
-#include "scratch_folder.h"
-#include "ui/exception.h"
+#include "tests/common/file_stream_contract.h"
+#include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 

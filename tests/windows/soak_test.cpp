@@ -6,8 +6,9 @@
 // IsWindow/IsMenu knows, every kernel handle value GetHandleInformation knows. Wine's own caches
 // (device contexts with their regions and bitmaps, a few handles of its own) fill up once at
 // some convert or other and then stay; a leak grows with every convert it happens in.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,9 +18,9 @@
 #include <thread>
 
 #include "app/Unit1.h"
+#include "platform/ui/application.h"
 #include "samples/program_images.h"
-#include "scratch_folder.h"
-#include "ui/application.h"
+#include "tests/common/scratch_folder.h"
 
 namespace {
 

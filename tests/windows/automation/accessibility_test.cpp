@@ -4,16 +4,16 @@
 // override, which Wine does not keep (it answers E_NOTIMPL), so there they are read by their own
 // texts; Wine also gives generic roles and no ticked state: those are checked on Windows only.
 #include <windows.h>
-#include <oleacc.h>
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <string>
 
-#include "expected.h"
-#include "probe.h"
-#include "session.h"
+#include "tests/windows/automation/expected.h"
+#include "tests/windows/automation/probe.h"
+#include "tests/windows/automation/session.h"
 
 namespace automation {
 namespace {
@@ -71,17 +71,17 @@ long RoleOf(Kind kind) {
 }
 
 std::string Utf8(std::wstring_view text) {
-    std::string out(static_cast<std::size_t>(WideCharToMultiByte(
-                        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                        nullptr, nullptr)),
-                    '\0');
+    std::string out(
+        static_cast<std::size_t>(WideCharToMultiByte(
+            CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr)),
+        '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
                         static_cast<int>(out.size()), nullptr, nullptr);
     return out;
 }
 
 class AccessibilityTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
     void TearDown() override { CoUninitialize(); }
     ScratchFolder folder_;

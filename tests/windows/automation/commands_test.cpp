@@ -2,16 +2,16 @@
 // and every way the convert command can fail, each followed by proof the window still works.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 
-#include "expected.h"
-#include "probe.h"
 #include "samples/program_images.h"
-#include "session.h"
+#include "tests/windows/automation/expected.h"
+#include "tests/windows/automation/probe.h"
+#include "tests/windows/automation/session.h"
 
 namespace automation {
 namespace {
@@ -38,7 +38,7 @@ bool Exists(const std::wstring& path) {
 }
 
 class CommandsTest : public testing::Test {
-protected:
+  protected:
     HWND Control(std::string_view name) const { return session_->Children()[IndexOf(name)]; }
     void Click(std::string_view name) const { PostMessageW(Control(name), BM_CLICK, 0, 0); }
 
@@ -159,8 +159,8 @@ TEST_F(CommandsTest, AFolderNamedGravirStopsConvertWithAnErrorBox) {
 
 TEST_F(CommandsTest, RamkaHeldOpenElsewhereFailsAfterGravirIsCompleteAndClosed) {
     ScratchFolder folder;
-    const HANDLE holder = CreateFileW((folder / L"ramka").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE holder = CreateFileW((folder / L"ramka").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     Start(folder.Path());
     const HWND box = Convert();

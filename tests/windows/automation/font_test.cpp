@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "expected.h"
-#include "probe.h"
-#include "session.h"
+#include "tests/windows/automation/expected.h"
+#include "tests/windows/automation/probe.h"
+#include "tests/windows/automation/session.h"
 
 namespace automation {
 namespace {
@@ -121,8 +121,9 @@ Ink OnScreen(HWND control, UINT dpi) {
     } else {
         GetWindowRect(control, &rect);
         // A button's text lies inside its border and focus rectangle.
-        if (kind == L"Button") InflateRect(&rect, -MulDiv(4, static_cast<int>(dpi), 96),
-                                           -MulDiv(4, static_cast<int>(dpi), 96));
+        if (kind == L"Button")
+            InflateRect(&rect, -MulDiv(4, static_cast<int>(dpi), 96),
+                        -MulDiv(4, static_cast<int>(dpi), 96));
     }
     const HDC screen = GetDC(nullptr);
     const Ink ink = InkOf(screen, rect);
@@ -131,7 +132,7 @@ Ink OnScreen(HWND control, UINT dpi) {
 }
 
 class FontTest : public testing::Test {
-protected:
+  protected:
     ScratchFolder folder_;
     Session session_{folder_.Path()};
 };

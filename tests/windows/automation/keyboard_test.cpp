@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "expected.h"
-#include "probe.h"
-#include "session.h"
+#include "tests/windows/automation/expected.h"
+#include "tests/windows/automation/probe.h"
+#include "tests/windows/automation/session.h"
 
 namespace automation {
 namespace {
 
 class KeyboardTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(BringToFront(session_.Main())); }
     HWND Control(std::string_view name) const { return session_.Children()[IndexOf(name)]; }
     bool FocusReaches(std::string_view name) const {

@@ -11,9 +11,8 @@
 #include <string>
 
 #include "samples/program_images.h"
-
-#include "expected.h"
-#include "probe.h"
+#include "tests/windows/automation/expected.h"
+#include "tests/windows/automation/probe.h"
 
 namespace {
 
@@ -26,7 +25,8 @@ int Locate(const char* name) {
     const std::size_t index = automation::IndexOf(name);
     if (main == nullptr || index >= automation::kControls.size()) return 1;
     HWND child = GetWindow(main, GW_CHILD);
-    for (std::size_t i = 0; i < index && child != nullptr; ++i) child = GetWindow(child, GW_HWNDNEXT);
+    for (std::size_t i = 0; i < index && child != nullptr; ++i)
+        child = GetWindow(child, GW_HWNDNEXT);
     if (child == nullptr) return 1;
     RECT rect{};
     GetWindowRect(child, &rect);
@@ -37,8 +37,10 @@ int Locate(const char* name) {
 bool HoldsImage(const std::filesystem::path& path, samples::ProgramImage image) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const bool same = bytes == std::string(reinterpret_cast<const char*>(image.start), image.length);
-    if (!same) std::fprintf(stderr, "%s: %zu bytes, not the image\n", path.string().c_str(), bytes.size());
+    const bool same =
+        bytes == std::string(reinterpret_cast<const char*>(image.start), image.length);
+    if (!same)
+        std::fprintf(stderr, "%s: %zu bytes, not the image\n", path.string().c_str(), bytes.size());
     return same;
 }
 

@@ -1,6 +1,6 @@
-#include "probe.h"
+#include "tests/windows/automation/probe.h"
 
-#include "session.h"
+#include "tests/windows/automation/session.h"
 
 namespace automation {
 
@@ -12,8 +12,7 @@ std::wstring ClassOf(HWND window) {
 
 LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result))
-        return 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &result)) return 0;
     return static_cast<LRESULT>(result);
 }
 

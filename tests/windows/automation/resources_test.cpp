@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "tests/windows/automation/session.h"
 
 namespace automation {
 namespace {
 
 // The executable mapped as data: its resources can be read without running it.
 class ResourcesTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         module_ = LoadLibraryExW(TheSetup().converterExe.c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -46,8 +46,7 @@ TEST_F(ResourcesTest, TheManifestAsksForWhatTheWindowNeeds) {
         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
     };
-    for (const char* text : wanted)
-        EXPECT_NE(manifest.find(text), std::string::npos) << text;
+    for (const char* text : wanted) EXPECT_NE(manifest.find(text), std::string::npos) << text;
 }
 
 TEST_F(ResourcesTest, TheVersionInformationNamesTheProductAndVersionOnePointTwo) {
@@ -86,8 +85,8 @@ TEST_F(ResourcesTest, TheMainIconComesInTheSizesWindowsAsksFor) {
     }
     for (int size : {16, 32, 48, 256})
         EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << size << " px";
-    const HICON icon = static_cast<HICON>(
-        LoadImageW(module_, L"MAINICON", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    const HICON icon =
+        static_cast<HICON>(LoadImageW(module_, L"MAINICON", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
     EXPECT_NE(icon, nullptr);
     if (icon != nullptr) DestroyIcon(icon);
 }

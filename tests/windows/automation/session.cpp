@@ -1,10 +1,10 @@
-#include "session.h"
+#include "tests/windows/automation/session.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
-#include "probe.h"
+#include "tests/windows/automation/probe.h"
 
 namespace automation {
 

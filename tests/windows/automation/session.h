@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_folder.h"
+#include "tests/common/scratch_folder.h"
 
 namespace automation {
 
@@ -31,7 +31,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 using testing_support::ScratchFolder;
 
 class Session {
-public:
+  public:
     // Starts the program with `folder` as its current folder and waits for its main window.
     explicit Session(const std::wstring& folder);
     // Closes the main window like the title bar does and waits for the process to end.
@@ -56,7 +56,7 @@ public:
     // The exit code once the process has ended; STILL_ACTIVE if it has not within `timeout`.
     DWORD WaitForExit(std::chrono::milliseconds timeout = 10s);
 
-private:
+  private:
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;
     bool ended_ = false;

@@ -1,7 +1,7 @@
 // The converter window as it is shown: size, frame, colour, every control, and the task bar.
 #include <windows.h>
-#include <commctrl.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "expected.h"
-#include "probe.h"
-#include "session.h"
+#include "tests/windows/automation/expected.h"
+#include "tests/windows/automation/probe.h"
+#include "tests/windows/automation/session.h"
 
 namespace automation {
 namespace {
@@ -64,7 +64,7 @@ LONG Clearance(const RECT& a, const RECT& b) {
 }
 
 class WindowTest : public testing::Test {
-protected:
+  protected:
     ScratchFolder folder_;
     Session session_{folder_.Path()};
 };
