@@ -49,7 +49,12 @@ def check(condition, what):
 def wait_for(predicate, seconds=10.0):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        value = predicate()
+        # The tree changes under the walk while a window opens or closes: an object that went
+        # away in between raises, and the next look sees the tree as it has become.
+        try:
+            value = predicate()
+        except Exception:  # noqa: BLE001 - pyatspi raises GLib errors and plain ones alike
+            value = None
         if value:
             return value
         time.sleep(0.02)
