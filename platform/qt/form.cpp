@@ -1,6 +1,8 @@
 // Form: a top-level QWidget of fixed size whose closing, for the main form, ends the loop.
 #include "platform/ui/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
@@ -34,6 +36,13 @@ class FormWindow final : public QWidget {
     Form& form_;
 };
 
+// A screen reader meets a form as a window (a frame, announced by its caption), not as the plain
+// client area Qt reports for a bare top-level widget.
+QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
+    auto* window = dynamic_cast<FormWindow*>(object);
+    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 Qt::WindowFlags FlagsFor(unsigned borderIcons) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((borderIcons & kSystemMenu) != 0)
@@ -54,6 +63,8 @@ Form::~Form() {
 }
 
 void Form::CreateHandle(const WindowProps& props) {
+    static const bool factoryInstalled = (QAccessible::installFactory(&FormAccessible), true);
+    static_cast<void>(factoryInstalled);
     auto* window = new FormWindow(*this, FlagsFor(props.borderIcons));
     window->setWindowTitle(qt::ToQt(props.caption));
     // A single border: the client area keeps its size, which also takes maximizing away.

@@ -145,6 +145,7 @@ def inside(program, write_expected, dump_file):
             return 1
         check(app.name == "Demo", f"the application is named {app.name!r}, not Demo")
         window = next(w for w in app if w.name == CAPTION)
+        check(window.getRoleName() == "frame", f"the window is a {window.getRoleName()!r}, not a frame")
         lines = dump(app)
         with open(dump_file, "w") as out:
             out.write("\n".join(lines) + "\n")
