@@ -25,24 +25,7 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-# Polls rather than `xdotool search --sync`, which only looks every half second.
-wait_for_window() {
-  local pattern=$1 id
-  for _ in $(seq 500); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.02
-  done
-  return 1
-}
-wait_for_no_window() {
-  for _ in $(seq 500); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.02
-  done
-  return 1
-}
+. "$(dirname "$0")/../support/desktop-windows.sh"
 wait_for_exit() {  # sets status; not in a subshell, which could not wait for the program
   status=0
   for _ in $(seq 500); do
@@ -56,7 +39,8 @@ wait_for_exit() {  # sets status; not in a subshell, which could not wait for th
 start_program() {
   (cd "$work/run" && exec "$program") 2>"$work/stderr" &
   pid=$!
-  main=$(wait_for_window "$caption") || fail "no window captioned by the program's caption"
+  QJ_WATCHED_PID=$pid
+  main=$(wait_window "$caption") || fail "no window captioned by the program's caption"
 }
 geometry() {  # window -> "x y width height" of its client area on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -119,7 +103,7 @@ screenshot "$shots/window.png" "$main"
 
 # --- Convert by mouse, dismiss with Return ---------------------------------------------------
 click "$main" "${convert_button[@]}"
-dialog=$(wait_for_window '^Demo$') || fail "no completion box after clicking конвертировать"
+dialog=$(wait_window '^Demo$') || fail "no completion box after clicking конвертировать"
 read -r dx dy dw dh < <(geometry "$dialog")
 [ $((2 * dx + dw - screen_w)) -le 2 ] && [ $((screen_w - 2 * dx - dw)) -le 2 ] &&
   [ $((2 * dy + dh - screen_h)) -le 2 ] && [ $((screen_h - 2 * dy - dh)) -le 2 ] ||
@@ -130,13 +114,13 @@ cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs from the fra
 pass "completion box captioned Demo, centred; gravir and ramka hold the right bytes"
 
 xdotool key Return
-wait_for_no_window '^Demo$' || fail "Return did not dismiss the completion box"
+wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
 [ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window did not get the focus back"
 pass "Return dismissed it and the main window is active again"
 
 # --- Modality: the main window takes no click while a box is open ----------------------------
 click "$main" "${convert_button[@]}"
-dialog=$(wait_for_window '^Demo$') || fail "no completion box on the second convert"
+dialog=$(wait_window '^Demo$') || fail "no completion box on the second convert"
 xdotool windowmove "$dialog" 0 0  # out of the way of the exit button
 sleep 0.2
 click "$main" "${exit_button[@]}"
@@ -145,7 +129,7 @@ kill -0 "$pid" 2>/dev/null || fail "the exit button worked past the modal box"
 [ "$(xdotool search --onlyvisible --name '^Demo$' | wc -l)" = 1 ] || fail "not exactly one box"
 xdotool windowactivate --sync "$dialog"
 xdotool key Escape
-wait_for_no_window '^Demo$' || fail "Escape did not dismiss the completion box"
+wait_no_window '^Demo$' || fail "Escape did not dismiss the completion box"
 pass "modal: a click on ВЫХОД past the box did nothing; Escape dismissed it"
 
 # --- ВЫХОД ends the program with 0 ----------------------------------------------------------
@@ -160,17 +144,17 @@ start_program
 xdotool windowactivate --sync "$main"
 # The focus starts on ВЫХОД (tab order 2); Tab goes to "..." (3), then to конвертировать (8).
 xdotool key Tab Tab Return
-wait_for_window '^Demo$' >/dev/null || fail "Tab Tab Return did not run the convert command"
+wait_window '^Demo$' >/dev/null || fail "Tab Tab Return did not run the convert command"
 cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs after the keyboard convert"
 xdotool key Escape
-wait_for_no_window '^Demo$' || fail "Escape did not dismiss the box"
+wait_no_window '^Demo$' || fail "Escape did not dismiss the box"
 # The keypad's Enter (KP_Enter, not Return) presses the focused конвертировать as well.
 rm -f "$work/run/gravir" "$work/run/ramka"
 xdotool key KP_Enter
-wait_for_window '^Demo$' >/dev/null || fail "keypad Enter did not press конвертировать"
+wait_window '^Demo$' >/dev/null || fail "keypad Enter did not press конвертировать"
 cmp "$work/expected/gravir" "$work/run/gravir" || fail "gravir differs after keypad Enter"
 xdotool key Escape
-wait_for_no_window '^Demo$' || fail "Escape did not dismiss the box after keypad Enter"
+wait_no_window '^Demo$' || fail "Escape did not dismiss the box after keypad Enter"
 # The focus is back on конвертировать; Shift+Tab goes to "...", whose fill-in command shows
 # nothing. Space on конвертировать would show a box, on ВЫХОД end the program.
 xdotool key shift+Tab space
@@ -199,7 +183,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 for scale in 1 1.25 1.5 2; do
   (cd "$work/run" && QT_SCALE_FACTOR=$scale exec "$program") 2>"$work/stderr" &
   pid=$!
-  main=$(wait_for_window "$caption") || fail "no window at scale $scale"
+  QJ_WATCHED_PID=$pid
+  main=$(wait_window "$caption") || fail "no window at scale $scale"
   sleep 0.2  # drawn
   import -window "$main" "$shots/client-$scale.png"
   "$here/label_clearance.py" "$here/../../app/Unit1.cpp" "$shots/client-$scale.png" "$scale" linux ||

@@ -10,6 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+. "$here/../support/desktop-windows.sh"
 mirror=${QJ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 # The private X server and window manager are started first, so the program can be run inside.
@@ -98,25 +99,8 @@ step "starting Exec=$exec_line as $user in $home"
 chroot --userspec="$user:$user" "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" USER="$user" \
   DISPLAY="$DISPLAY" sh -c "cd \"\$HOME\" && exec $command" >"$work/program.log" 2>&1 &
 pid=$!
-
-wait_for_window() {
-  local id_
-  for _ in $(seq 1000); do
-    id_=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
-    [ -n "$id_" ] && { echo "$id_"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.02
-  done
-  return 1
-}
-wait_for_no_window() {
-  for _ in $(seq 500); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.02
-  done
-  return 1
-}
-main=$(wait_for_window '^QJ converter Mervax v1\.2 \(Demo\)$') ||
+QJ_WATCHED_PID=$pid
+main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') ||
   fail "no window; the program said: $(cat "$work/program.log")"
 [ "$(xprop -id "$main" WM_CLASS)" = 'WM_CLASS(STRING) = "qj-converter", "Demo"' ] ||
   fail "WM_CLASS is $(xprop -id "$main" WM_CLASS)"
@@ -127,7 +111,7 @@ pass "the window opened; WM_CLASS \"qj-converter\", \"Demo\" holds StartupWMClas
 # The convert button's centre in the client area, from the window's definition.
 xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
 xdotool mousemove --window "$main" 60 156 click 1
-wait_for_window '^Demo$' >/dev/null || fail "no completion box after clicking конвертировать"
+wait_window '^Demo$' >/dev/null || fail "no completion box after clicking конвертировать"
 gravir=$root$home/gravir
 ramka=$root$home/ramka
 [ -f "$gravir" ] && [ -f "$ramka" ] || fail "the files are not in $home: $(ls -A "$root$home")"
@@ -148,7 +132,7 @@ else
   pass "gravir (12585 bytes) and ramka (5430 bytes, the frame file's digest) in $home"
 fi
 xdotool key Return
-wait_for_no_window '^Demo$' || fail "Return did not dismiss the completion box"
+wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
 xdotool mousemove --window "$main" 232 156 click 1  # ВЫХОД
 for _ in $(seq 500); do
   kill -0 "$pid" 2>/dev/null || break

@@ -63,31 +63,9 @@ install_dir="$local_app_data/Programs/QJ converter"
 shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/QJ converter.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.qjconverter.qjconverter'
 
-# Controls and windows, as tests/windows/user-session.sh finds them.
-windows_named() {
-  local id width
-  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-    width=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ { split($2, s, "x"); print s[1] }')
-    [ "${width:-0}" -gt 20 ] && echo "$id"
-  done
-  return 0
-}
-wait_window() {
-  local id
-  for _ in $(seq 300); do
-    id=$(windows_named "$1" | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-wait_no_window() {
-  for _ in $(seq 300); do
-    [ -z "$(windows_named "$1")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# Wine's application window, which has no size, is not one of the program's windows.
+QJ_MIN_WINDOW_WIDTH=21
+. "$here/../support/desktop-windows.sh"
 click_control() {
   local point
   point=$(wine "$automation" locate "$1" | tr -d '\r') || fail "cannot find control $1"

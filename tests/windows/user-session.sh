@@ -31,27 +31,12 @@ trap cleanup EXIT
 fail() { echo "user-session: $*" >&2; exit 1; }
 run() { "$wine_run" --prefix "$prefix" "$@"; }
 
-# Visible windows whose title matches, ignoring the application window, which has no size.
-windows_named() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-    local width
-    width=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ { split($2, s, "x"); print s[1] }')
-    [ "${width:-0}" -gt 20 ] && echo "$id"
-  done
-  return 0
-}
-wait_window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(windows_named "$1" | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+# Wine's application window, which has no size, is not one of the program's windows.
+QJ_MIN_WINDOW_WIDTH=21
+. "$(dirname "$0")/../support/desktop-windows.sh"
 wait_gone() {
-  for _ in $(seq 200); do
+  local end=$((SECONDS + 20))
+  while [ $SECONDS -lt $end ]; do
     xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
     [ -z "$(windows_named "$2" | grep -x "$1")" ] && return 0
     sleep 0.05
