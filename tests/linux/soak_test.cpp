@@ -25,8 +25,10 @@ namespace {
 constexpr int kConverts = 300;
 constexpr int kWarmUp = 10;
 // A few hundred KiB: what allocator and font caches may still settle by, far below what a
-// leak of one box, one image or one file buffer per convert would add over the run.
-constexpr long kAllowedGrowthKiB = 256;
+// leak of one box, one image or one file buffer per convert would add over the run. On a bare
+// Debian root with only the fonts the program needs, the caches take one step of about 300 KiB
+// after the tenth convert and then hold (the same after 300 and after 1,200 converts).
+constexpr long kAllowedGrowthKiB = 512;
 // AddressSanitizer keeps freed memory in quarantine, so under it the peak grows with what is
 // freed; its leak checker watches the same converts instead.
 #if defined(__SANITIZE_ADDRESS__)
