@@ -12,44 +12,17 @@
 #include <utility>
 
 #include "platform/ui/exception.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace ui {
 
 namespace {
 
+using win32::FileHandle;
+
 // WriteFile takes at most a DWORD per call; only writes larger than that are split.
 constexpr std::size_t kLargestWrite = 0x40000000;
-
-// A file handle closed when it goes out of scope.
-class FileHandle {
-  public:
-    FileHandle() = default;
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(FileHandle&& other) noexcept
-        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-    FileHandle& operator=(FileHandle&& other) noexcept {
-        if (this != &other) {
-            Close();
-            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-        }
-        return *this;
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { Close(); }
-
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Closes now; false when the close reports an error.
-    bool Close() {
-        if (!Valid()) return true;
-        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
-    }
-
-  private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
 
 std::wstring::size_type LastSeparator(const std::wstring& path) {
     return path.find_last_of(L"\\/");
