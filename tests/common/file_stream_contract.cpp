@@ -62,17 +62,6 @@ bool HasOldFile(Situation s) {
            s != Situation::FolderNotWritable;
 }
 
-// The message the stream raised while `action` ran, or "" when it raised none.
-template <class Action>
-std::string MessageOf(Action action) {
-    try {
-        action();
-    } catch (const ui::Exception& error) {
-        return error.Message();
-    }
-    return "";
-}
-
 }  // namespace
 
 const std::string& Image() {

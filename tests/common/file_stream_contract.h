@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/exception.h"
+
 namespace file_stream_contract {
 
 enum class Situation {
@@ -73,5 +75,16 @@ void RunEveryCase(ContractPlatform& platform, const std::filesystem::path& scrat
 
 // The image every case writes: the size of the larger sample, zeros included.
 const std::string& Image();
+
+// The message of the ui::Exception that `action` raises, or "" when it raises none.
+template <class Action>
+std::string MessageOf(Action action) {
+    try {
+        action();
+    } catch (const ui::Exception& error) {
+        return error.Message();
+    }
+    return "";
+}
 
 }  // namespace file_stream_contract

@@ -132,6 +132,14 @@ class ModalBoxWatcher {
     int polls_ = 0;
 };
 
+// The application's error box: captioned with the title, the error icon, the text, one OK.
+void ExpectErrorBox(const BoxSeen& box, const std::string& text) {
+    EXPECT_EQ(box.caption, "Demo");
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+}
+
 // A converter window of its own for each test, shown, in a fresh current folder.
 class Form1Test : public testing::Test {
   protected:
@@ -416,10 +424,7 @@ TEST_F(Form1Test, FileThatCannotBeCreatedShowsTheErrorBoxAndTheWindowGoesOn) {
             ModalBoxWatcher watcher(form());
             ClickOn(form().Button5);
             ASSERT_TRUE(watcher.seen.has_value()) << "no error box";
-            EXPECT_EQ(watcher.seen->caption, "Demo");
-            EXPECT_EQ(watcher.seen->text, c.shown);
-            EXPECT_EQ(watcher.seen->icon, QMessageBox::Critical);
-            EXPECT_EQ(watcher.seen->buttons, std::vector<std::string>{"OK"});
+            ExpectErrorBox(*watcher.seen, c.shown);
             EXPECT_TRUE(watcher.seen->applicationModal);
             EXPECT_FALSE(watcher.seen->clickOnMainWindowArrived);
         }
@@ -455,10 +460,7 @@ TEST_F(Form1Test, ErrorBoxShowsWhatAHandlerThrew) {
         ModalBoxWatcher watcher(form());
         ClickOn(form().Button5);
         ASSERT_TRUE(watcher.seen.has_value()) << "no error box";
-        EXPECT_EQ(watcher.seen->caption, "Demo");
-        EXPECT_EQ(watcher.seen->text, c.shown);
-        EXPECT_EQ(watcher.seen->icon, QMessageBox::Critical);
-        EXPECT_EQ(watcher.seen->buttons, std::vector<std::string>{"OK"});
+        ExpectErrorBox(*watcher.seen, c.shown);
         EXPECT_TRUE(form().Visible());
     }
     EXPECT_TRUE(fs::is_empty(folder_)) << "the convert command was replaced";

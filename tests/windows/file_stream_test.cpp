@@ -25,22 +25,12 @@ namespace {
 
 using file_stream_contract::Arranged;
 using file_stream_contract::Case;
+using file_stream_contract::MessageOf;
 using file_stream_contract::Situation;
 using testing_support::ReadAll;
 
 void Put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The message of the ui::Exception that `action` raises, or "" when it raises none.
-template <class Action>
-std::string MessageOf(Action action) {
-    try {
-        action();
-    } catch (const ui::Exception& error) {
-        return error.Message();
-    }
-    return "";
 }
 
 constexpr const char* kHoldFile = "QJ_HOLD_FILE";
