@@ -7,22 +7,14 @@ set -euo pipefail
 wine_run=$1 prefix=$2 test_exe=$3
 shift 3
 
+. "$(dirname "$0")/../support/small-volume.sh"
 work=$(mktemp -d)
-mounted=
 cleanup() {
-  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null || true
+  unmount_volumes_under "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-export QJ_SMALL_VOLUME_DIR=
-if [ "$(id -u)" -eq 0 ]; then
-  mkdir "$work/volume"
-  if mount -t tmpfs -o size=64k tmpfs "$work/volume"; then
-    mounted=$work/volume
-    QJ_SMALL_VOLUME_DIR=$(echo "Z:$mounted" | tr / '\\')
-  else
-    echo "file-stream-volume.sh: cannot mount a tmpfs; the full-disk cases are skipped" >&2
-  fi
-fi
+small_volume QJ_SMALL_VOLUME_DIR "$work/volume" 64k
+export QJ_SMALL_VOLUME_DIR
 "$wine_run" --prefix "$prefix" "$test_exe" "$@"

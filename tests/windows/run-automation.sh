@@ -9,39 +9,21 @@ shift 6
 
 windows_path() { echo "Z:$(realpath "$1")" | tr / '\\'; }
 
+. "$(dirname "$0")/../support/small-volume.sh"
 work=$(mktemp -d)
-full_disk=
-small_disk=
 cleanup() {
-  [ -n "$full_disk" ] && umount "$full_disk" 2>/dev/null || true
-  [ -n "$small_disk" ] && umount "$small_disk" 2>/dev/null || true
+  unmount_volumes_under "$work"
   if [ "$dpi" != 96 ]; then "$wine_run" --prefix "$prefix" --dpi 96 || true; fi
   "$wine_run" --prefix "$prefix" --stop || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-export QJ_FULL_DISK_DIR=
-if [ "$(id -u)" -eq 0 ]; then
-  # 8 KiB: "gravir" (12,585 bytes) cannot fit, so its one write comes up short.
-  mkdir "$work/full"
-  if mount -t tmpfs -o size=8k tmpfs "$work/full"; then
-    full_disk=$work/full
-    QJ_FULL_DISK_DIR=$(windows_path "$full_disk")
-  else
-    echo "run-automation.sh: cannot mount a tmpfs; the full-disk case is skipped" >&2
-  fi
-fi
-
+# 8 KiB: "gravir" (12,585 bytes) cannot fit, so its one write comes up short.
+small_volume QJ_FULL_DISK_DIR "$work/full" 8k
 # 32 KiB: room for both files, which a test fills to see a convert fail and then frees.
-export QJ_SMALL_DISK_DIR=
-if [ "$(id -u)" -eq 0 ]; then
-  mkdir "$work/small"
-  if mount -t tmpfs -o size=32k tmpfs "$work/small"; then
-    small_disk=$work/small
-    QJ_SMALL_DISK_DIR=$(windows_path "$small_disk")
-  fi
-fi
+small_volume QJ_SMALL_DISK_DIR "$work/small" 32k
+export QJ_FULL_DISK_DIR QJ_SMALL_DISK_DIR
 
 # The resolution lives in the prefix's registry; the server restarts to take it. The run starts
 # without the scratch folders of earlier runs.
