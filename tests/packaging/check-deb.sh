@@ -106,7 +106,9 @@ lint=(lintian --pedantic -I --fail-on error,warning "$work/$(basename "$deb")")
 if [ "$(id -u)" -eq 0 ]; then
   lint=(runuser -u nobody -- env HOME="$work" "${lint[@]}")
 fi
-"${lint[@]}" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
+# Run from the folder that user can read: the caller's may be closed to it, and lintian goes back
+# to where it was started.
+(cd "$work" && "${lint[@]}") >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
 [ ! -s "$work/lintian.out" ] || { cat "$work/lintian.out" >&2; fail "lintian has something to say"; }
 overrides=$(grep -v '^#' "$root/usr/share/lintian/overrides/qj-converter" | paste -sd' ')
 pass "lintian --pedantic -I --fail-on error,warning: no output (overridden, with its reason: $overrides)"
