@@ -10,6 +10,12 @@ if(QJ_SANITIZE)
   set(QJ_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${QJ_SANITIZER_FLAGS} -fno-omit-frame-pointer)
   add_link_options(${QJ_SANITIZER_FLAGS})
+  # Any finding fails the test, leaks included; the suppressions name leaks of the system
+  # libraries only.
+  set(QJ_SANITIZER_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/linux/lsan.supp:print_suppressions=0:exitcode=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=1")
 endif()
 
 # g++ 12 under -fsanitize=null (and nonnull-attribute, returns-nonnull-attribute) no longer folds
@@ -26,8 +32,7 @@ function(qj_constant_definition_checks)
 endfunction()
 
 # The run-time options for every test of the calling directory (registered by the end of it,
-# whoever registers them): any finding fails the test, leaks included; the suppressions name
-# leaks of the system libraries only.
+# whoever registers them; the GoogleTest cases get them from qj_add_gtest).
 function(qj_sanitizer_environment)
   if(QJ_SANITIZE)
     cmake_language(DEFER CALL _qj_set_sanitizer_environment)
@@ -39,9 +44,5 @@ function(_qj_set_sanitizer_environment)
   if(NOT tests)
     return()
   endif()
-  set(supp ${PROJECT_SOURCE_DIR}/tests/linux/lsan.supp)
-  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=1"
-    "LSAN_OPTIONS=suppressions=${supp}:print_suppressions=0:exitcode=1"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=1")
+  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${QJ_SANITIZER_ENVIRONMENT})
 endfunction()

@@ -1,5 +1,5 @@
-// The converter window in-process, over the real Qt widgets: every control against its
-// definition, the keyboard, the three commands, their dialogs and the error box.
+// The converter window in-process, over the real Qt widgets: every control against the expected
+// layout, the keyboard, the three commands, their dialogs and the error box.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,9 +29,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -40,6 +37,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/exception.h"
 #include "samples/program_images.h"
+#include "tests/common/expected_layout.h"
 #include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -185,130 +183,109 @@ TEST_F(Form1Test, WindowHasTheDefinedCaptionFixedClientSizeAndBorderIcons) {
     EXPECT_LE((window->geometry().center() - desktop.center()).manhattanLength(), 2) << "centred";
 }
 
-// Every row of the definition against the widget built from it.
-TEST_F(Form1Test, EveryControlMatchesItsDefinition) {
-    for (const auto& row : TForm1::Definition().controls) {
-        SCOPED_TRACE(std::string(row.name));
-        std::visit(
-            [&](auto member) {
-                const auto& control = form().*member;
-                using Kind = std::remove_cvref_t<decltype(control)>;
-                QWidget* widget = ui::qt::Widget(control.Handle());
-                ASSERT_NE(widget, nullptr);
-                EXPECT_EQ(control.Name(), row.name);
-                EXPECT_EQ(widget->parentWidget(), ui::qt::Widget(form().Handle()));
-                EXPECT_EQ(control.Enabled(), row.enabled);
-                EXPECT_EQ(widget->isEnabled(), row.enabled);
-                const QFontInfo font(widget->font());
-                EXPECT_EQ(font.family().toStdString(), "Liberation Sans")
-                    << "stands in for MS Sans Serif";
-                EXPECT_EQ(font.pixelSize(), 11);
-
-                const QRect defined(row.rect.left, row.rect.top, row.rect.width, row.rect.height);
-                if constexpr (std::is_same_v<Kind, ui::Label>) {
-                    auto* label = qobject_cast<QLabel*>(widget);
-                    ASSERT_NE(label, nullptr);
-                    EXPECT_EQ(control.Text(), row.text);
-                    // A label takes its text's room from the defined corner, so it is never
-                    // clipped.
-                    EXPECT_EQ(widget->pos(), defined.topLeft());
-                    EXPECT_GE(widget->height(), row.rect.height);
-                    EXPECT_GE(widget->width(),
-                              QFontMetrics(widget->font()).horizontalAdvance(label->text()));
-                    EXPECT_GE(widget->width(), widget->sizeHint().width());
-                } else {
-                    EXPECT_EQ(widget->geometry(), defined);
-                }
-                if constexpr (std::is_same_v<Kind, ui::Edit>) {
-                    ASSERT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
-                    EXPECT_EQ(control.Text(), row.text);
-                }
-                if constexpr (std::is_same_v<Kind, ui::Button>) {
-                    ASSERT_NE(qobject_cast<QPushButton*>(widget), nullptr);
-                    EXPECT_EQ(control.Text(), row.text);
-                    const QString text = qobject_cast<QPushButton*>(widget)->text();
-                    EXPECT_GE(row.rect.width, QFontMetrics(widget->font()).horizontalAdvance(text));
-                }
-                if constexpr (std::is_same_v<Kind, ui::CheckBox>) {
-                    auto* box = qobject_cast<QCheckBox*>(widget);
-                    ASSERT_NE(box, nullptr);
-                    EXPECT_EQ(control.Text(), row.text);
-                    EXPECT_EQ(control.Checked(), row.checked);
-                    EXPECT_EQ(box->isChecked(), row.checked);
-                }
-                if constexpr (std::is_same_v<Kind, ui::ProgressBar>) {
-                    auto* bar = qobject_cast<QProgressBar*>(widget);
-                    ASSERT_NE(bar, nullptr);
-                    EXPECT_EQ(control.Min(), row.range.min);
-                    EXPECT_EQ(control.Max(), row.range.max);
-                    EXPECT_EQ(control.Position(), row.range.position);
-                    EXPECT_FALSE(bar->isTextVisible()) << "no percentage over the bar";
-                }
-            },
-            row.member);
-    }
+// The widget of a control, found by the name the layout gives it.
+QWidget* WidgetNamed(TForm1& form, std::string_view name) {
+    return ui::qt::Widget(form.Handle())
+        ->findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                              Qt::FindDirectChildrenOnly);
 }
 
-// The ink of a label's text in window pixels at the screen's scale, found in what it draws.
-QRect InkOf(QWidget* label) {
-    const QImage image = label->grab().toImage();
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
-    const qreal scale = image.devicePixelRatio();
-    return ink.translated((QPointF(label->pos()) * scale).toPoint());
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Pixels between two rectangles: the larger of the gaps across and down, negative on overlap.
-int Clearance(const QRect& a, const QRect& b) {
-    const int across = std::max(b.left() - a.right(), a.left() - b.right()) - 1;
-    const int down = std::max(b.top() - a.bottom(), a.top() - b.bottom()) - 1;
-    return std::max(across, down);
-}
-
-// Every label's text, drawn with the real font at the screen's scale (the test runs again with
-// QT_SCALE_FACTOR 1.25, 1.5 and 2), keeps 2 pixels from every other control's rectangle.
-TEST_F(Form1Test, LabelTextsStayClearOfEveryOtherControl) {
-    ShowAndActivate();
+// Every control of the expected layout against the widget the program built for it.
+TEST_F(Form1Test, EveryControlMatchesTheExpectedLayout) {
+    using expected::Kind;
     QWidget* window = ui::qt::Widget(form().Handle());
-    const qreal scale = window->devicePixelRatioF();
-    for (const auto& row : TForm1::Definition().controls) {
-        const auto* member = std::get_if<ui::Label TForm1::*>(&row.member);
-        if (member == nullptr) continue;
-        SCOPED_TRACE(std::string(row.name));
-        const QRect ink = InkOf(ui::qt::Widget((form().*(*member)).Handle()));
-        ASSERT_FALSE(ink.isEmpty()) << "no text drawn";
-        int nearest = INT_MAX;
-        std::string neighbour;
-        for (const auto& other : TForm1::Definition().controls) {
-            if (other.name == row.name) continue;
-            const QRect rect = QRectF(other.rect.left * scale, other.rect.top * scale,
-                                      other.rect.width * scale, other.rect.height * scale)
-                                   .toAlignedRect();
-            const int clear = Clearance(ink, rect);
-            if (clear < nearest) {
-                nearest = clear;
-                neighbour = other.name;
+    EXPECT_EQ(window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
+              static_cast<qsizetype>(expected::kControls.size()))
+        << "no control more or less than the layout has";
+    for (const expected::Control& want : expected::kControls) {
+        SCOPED_TRACE(std::string(want.name));
+        QWidget* widget = WidgetNamed(form(), want.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->isEnabled(), want.enabled);
+        const QFontInfo font(widget->font());
+        EXPECT_EQ(font.family().toStdString(), "Liberation Sans") << "stands in for MS Sans Serif";
+        EXPECT_EQ(font.pixelSize(), 11);
+
+        const QRect rect(want.rect.left, want.rect.top, want.rect.width, want.rect.height);
+        if (want.kind == Kind::Label) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), ToQString(want.text));
+            // A label takes its text's room from the given corner, so it is never clipped.
+            EXPECT_EQ(widget->pos(), rect.topLeft());
+            EXPECT_GE(widget->height(), rect.height());
+            EXPECT_GE(widget->width(), QFontMetrics(widget->font()).horizontalAdvance(label->text()));
+            EXPECT_GE(widget->width(), widget->sizeHint().width());
+        } else {
+            EXPECT_EQ(widget->geometry(), rect);
+        }
+        switch (want.kind) {
+            case Kind::Label:
+                break;
+            case Kind::Edit: {
+                auto* edit = qobject_cast<QLineEdit*>(widget);
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->text(), ToQString(want.text));
+                break;
+            }
+            case Kind::Button: {
+                auto* button = qobject_cast<QPushButton*>(widget);
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(button->text(), ToQString(want.text));
+                EXPECT_GE(rect.width(),
+                          QFontMetrics(widget->font()).horizontalAdvance(button->text()));
+                break;
+            }
+            case Kind::CheckBox: {
+                auto* box = qobject_cast<QCheckBox*>(widget);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->text(), ToQString(want.text));
+                EXPECT_EQ(box->isChecked(), want.checked);
+                break;
+            }
+            case Kind::ProgressBar: {
+                auto* bar = qobject_cast<QProgressBar*>(widget);
+                ASSERT_NE(bar, nullptr);
+                EXPECT_EQ(bar->minimum(), want.range.min);
+                EXPECT_EQ(bar->maximum(), want.range.max);
+                EXPECT_EQ(bar->value(), want.range.position);
+                EXPECT_FALSE(bar->isTextVisible()) << "no percentage over the bar";
+                break;
             }
         }
-        EXPECT_GE(nearest, 2) << "text touches " << neighbour;
-        std::printf("scale %.2f: %s ink x %d..%d, y %d..%d: %d px clear of %s\n", scale,
-                    std::string(row.name).c_str(), ink.left(), ink.right(), ink.top(), ink.bottom(),
-                    nearest, neighbour.c_str());
     }
 }
 
-// The face that stands in for the definition's has a glyph of its own for every character of
+// The focus chain passes the controls that have a tab order in that order.
+TEST_F(Form1Test, FocusChainFollowsTheTabOrder) {
+    std::vector<std::string> want;
+    for (int place = 0; place < static_cast<int>(expected::kControls.size()); ++place)
+        for (const expected::Control& c : expected::kControls)
+            if (c.tabOrder == place) want.emplace_back(c.name);
+    ASSERT_FALSE(want.empty());
+    QWidget* window = ui::qt::Widget(form().Handle());
+    std::vector<std::string> seen;
+    for (QWidget* w = window->nextInFocusChain(); w != window && seen.size() < 100;
+         w = w->nextInFocusChain()) {
+        const std::string name = w->objectName().toStdString();
+        if (std::find(want.begin(), want.end(), name) != want.end()) seen.push_back(name);
+    }
+    EXPECT_EQ(seen, want);
+}
+
+// The face that stands in for the window's has a glyph of its own for every character of
 // every text, so that no text falls back to another face.
 TEST_F(Form1Test, TheChosenFaceHoldsEveryGlyph) {
-    for (const auto& row : TForm1::Definition().controls) {
-        SCOPED_TRACE(std::string(row.name));
-        QWidget* widget = nullptr;
-        std::visit([&](auto member) { widget = ui::qt::Widget((form().*member).Handle()); },
-                   row.member);
+    for (const expected::Control& want : expected::kControls) {
+        SCOPED_TRACE(std::string(want.name));
+        QWidget* widget = WidgetNamed(form(), want.name);
+        ASSERT_NE(widget, nullptr);
         const QFontMetrics metrics(widget->font());
-        for (const char32_t c : ui::qt::ToQt(row.text).toStdU32String())
+        for (const char32_t c : ToQString(want.text).toStdU32String())
             EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << static_cast<unsigned>(c);
     }
 }

@@ -102,7 +102,7 @@ TEST_F(AccessibilityTest, EveryControlIsReadByTheNameASightedUserReads) {
         // What only the property override names: Wine keeps none.
         const bool overridden = want.kind == Kind::CheckBox || want.kind == Kind::ProgressBar;
         if (overridden && wine) {
-            EXPECT_EQ(read.name, want.text) << "Wine reads the control's own text";
+            EXPECT_EQ(read.name, WindowTextOf(want)) << "Wine reads the control's own text";
         } else {
             EXPECT_EQ(read.name, ReadAs(want));
         }

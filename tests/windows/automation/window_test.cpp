@@ -125,7 +125,7 @@ TEST_F(WindowTest, ShowsEveryControlAtItsRectangleWithItsTextAndStateInCreationO
             EXPECT_EQ(width, wantWidth);
             EXPECT_EQ(height, wantHeight);
         }
-        EXPECT_EQ(TextOf(child), want.text);
+        EXPECT_EQ(TextOf(child), WindowTextOf(want));
         EXPECT_EQ(IsWindowEnabled(child) != FALSE, want.enabled);
         EXPECT_TRUE(IsWindowVisible(child));
 
