@@ -13,7 +13,7 @@ namespace {
 
 using ui::Rect;
 
-// Restated by hand, on purpose, in tests/windows/automation/expected.h (the test's independent
+// Restated by hand, on purpose, in tests/common/expected-layout.txt (the tests' independent
 // oracle) and bench/bare_qt_window.cpp (the benchmark's fair baseline); see docs/conventions.md.
 // clang-format off: one control to a row or two reads better than one field to a line.
 constexpr ui::FormDefinition<TForm1, TForm1::kControlCount> kForm1{

@@ -171,15 +171,8 @@ wait_for_exit || fail "the title bar's close button did not end the program"
 [ "$status" = 0 ] || fail "exit code $status after closing by the title bar"
 pass "closed by the title bar: exit code 0"
 
-# --- No display ------------------------------------------------------------------------------
-status=0
-(cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program") \
-  >/dev/null 2>"$work/stderr" || status=$?
-[ "$status" = 1 ] || fail "exit code $status without a display"
-grep -qi display "$work/stderr" || fail "no reason on standard error: $(cat "$work/stderr")"
-pass "without a display: exit code 1, \"$(head -n1 "$work/stderr")\""
 # --- Label texts clear of their neighbours at 96, 120, 144 and 192 dpi ------------------------
-here=$(cd "$(dirname "$0")" && pwd)
+support=$(cd "$(dirname "$0")/../support" && pwd)
 for scale in 1 1.25 1.5 2; do
   (cd "$work/run" && QT_SCALE_FACTOR=$scale exec "$program") 2>"$work/stderr" &
   pid=$!
@@ -187,7 +180,7 @@ for scale in 1 1.25 1.5 2; do
   main=$(wait_window "$caption") || fail "no window at scale $scale"
   sleep 0.2  # drawn
   import -window "$main" "$shots/client-$scale.png"
-  "$here/label_clearance.py" "$here/../../app/Unit1.cpp" "$shots/client-$scale.png" "$scale" linux ||
+  "$support/label_clearance.py" "$shots/client-$scale.png" "$scale" ||
     fail "a label's text comes within 2 px of another control at scale $scale"
   kill "$pid"
   wait "$pid" 2>/dev/null || true

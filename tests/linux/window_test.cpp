@@ -218,7 +218,8 @@ TEST_F(Form1Test, EveryControlMatchesTheExpectedLayout) {
             // A label takes its text's room from the given corner, so it is never clipped.
             EXPECT_EQ(widget->pos(), rect.topLeft());
             EXPECT_GE(widget->height(), rect.height());
-            EXPECT_GE(widget->width(), QFontMetrics(widget->font()).horizontalAdvance(label->text()));
+            EXPECT_GE(widget->width(),
+                      QFontMetrics(widget->font()).horizontalAdvance(label->text()));
             EXPECT_GE(widget->width(), widget->sizeHint().width());
         } else {
             EXPECT_EQ(widget->geometry(), rect);

@@ -136,8 +136,8 @@ for dpi in 96 120 144 192; do
   [ "$width $height" = "$(((317 * dpi + 48) / 96)) $(((179 * dpi + 48) / 96))" ] ||
     fail "the client area is ${width}x$height at $dpi dpi"
   import -window root -crop "${width}x$height+$x+$y" +repage "$screenshots/client-$dpi-dpi.png"
-  "$here/../linux/label_clearance.py" "$here/../../app/Unit1.cpp" \
-    "$screenshots/client-$dpi-dpi.png" "$(awk "BEGIN { print $dpi / 96 }")" windows ||
+  "$here/../support/label_clearance.py" "$screenshots/client-$dpi-dpi.png" \
+    "$(awk "BEGIN { print $dpi / 96 }")" ||
     fail "a label's text comes within 2 px of another control at $dpi dpi"
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,13 +53,6 @@ std::vector<COLORREF> ScreenPixels(const RECT& rect) {
     DeleteDC(copy);
     ReleaseDC(nullptr, screen);
     return colours;
-}
-
-// Pixels between two rectangles: the larger of the gaps across and down, negative on overlap.
-LONG Clearance(const RECT& a, const RECT& b) {
-    const LONG across = std::max(b.left - a.right, a.left - b.right);
-    const LONG down = std::max(b.top - a.bottom, a.top - b.bottom);
-    return std::max(across, down);
 }
 
 class WindowTest : public testing::Test {
@@ -151,45 +143,6 @@ TEST_F(WindowTest, ShowsEveryControlAtItsRectangleWithItsTextAndStateInCreationO
             case Kind::Label:
                 break;
         }
-    }
-}
-
-// Every label's text, as drawn on the screen, keeps 2 pixels from every other control.
-TEST_F(WindowTest, LabelTextsStayClearOfEveryOtherControl) {
-    ASSERT_TRUE(BringToFront(session_.Main()));
-    session_.Sync();
-    UpdateWindow(session_.Main());
-    const std::vector<HWND> children = session_.Children();
-    ASSERT_EQ(children.size(), kControls.size());
-    const COLORREF background = GetSysColor(COLOR_BTNFACE);
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (kControls[i].kind != Kind::Label) continue;
-        SCOPED_TRACE(std::string(kControls[i].name));
-        RECT frame{};
-        GetWindowRect(children[i], &frame);
-        const std::vector<COLORREF> pixels = ScreenPixels(frame);
-        const LONG width = frame.right - frame.left;
-        RECT ink{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-        for (std::size_t p = 0; p < pixels.size(); ++p) {
-            if (pixels[p] == background) continue;
-            const LONG x = static_cast<LONG>(p) % width, y = static_cast<LONG>(p) / width;
-            ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
-                   std::max(ink.bottom, y + 1)};
-        }
-        ASSERT_LT(ink.left, ink.right) << "no text on screen";
-        const RECT place = RectIn(children[i], session_.Main());
-        OffsetRect(&ink, place.left, place.top);
-        LONG nearest = LONG_MAX;
-        std::string neighbour;
-        for (std::size_t j = 0; j < kControls.size(); ++j) {
-            if (j == i) continue;
-            const LONG clear = Clearance(ink, RectIn(children[j], session_.Main()));
-            if (clear < nearest) nearest = clear, neighbour = kControls[j].name;
-        }
-        EXPECT_GE(nearest, 2) << "text touches " << neighbour;
-        std::printf("%u dpi: %s ink x %ld..%ld, y %ld..%ld: %ld px clear of %s\n",
-                    TheSetup().expectedDpi, std::string(kControls[i].name).c_str(), ink.left,
-                    ink.right - 1, ink.top, ink.bottom - 1, nearest, neighbour.c_str());
     }
 }
 
