@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,32 +29,67 @@ std::vector<int> CutCounts(const Program& p) {
     return counts;
 }
 
-TEST(EngravingToolpath, StatedFigures) {
-    const Program p = Read(samples::EngravingImage());
-    EXPECT_EQ(p.setup.at("LX="), "1900");
-    EXPECT_EQ(p.setup.at("LY="), "800");
-    EXPECT_EQ(p.setup.at("LZ="), "10");
-    EXPECT_EQ(p.setup.at("UT="), "1");
-    EXPECT_EQ(p.setup.at("F"), "8");
-    EXPECT_EQ(CutCounts(p), (std::vector<int>{10, 4,   4,   4, 1, 2,  9, 2, 2, 4, 2, 2, 9, 2,
-                                              12, 117, 118, 4, 8, 16, 4, 4, 3, 2, 2, 9, 2}));
-    EXPECT_EQ(p.contours[15].firstBlock, 127);
-    EXPECT_EQ(p.contours[15].lastBlock, 246);
-    EXPECT_EQ(p.contours[16].firstBlock, 247);
-    EXPECT_EQ(p.contours[16].lastBlock, 367);
-    EXPECT_EQ(p.contours[1].firstBlock, 26);
-    EXPECT_EQ(p.contours[8].firstBlock, 73);
-    EXPECT_EQ(p.contours[24].firstBlock, 430);
-    for (const auto& c : p.contours) EXPECT_EQ(c.depth, -2.0) << "N" << c.firstBlock;
-    EXPECT_EQ(p.motionWords.at("G0"), 56);
-    EXPECT_EQ(p.motionWords.at("G1"), 46);
-    EXPECT_EQ(p.motionWords.at("G4"), 196);
-    EXPECT_EQ(p.motionWords.at("G5"), 139);
-    EXPECT_DOUBLE_EQ(p.cutExtents.minX, 172.90);
-    EXPECT_DOUBLE_EQ(p.cutExtents.maxX, 1767.75);
-    EXPECT_DOUBLE_EQ(p.cutExtents.minY, 131.11);
-    EXPECT_DOUBLE_EQ(p.cutExtents.maxY, 665.76);
+// What each sample's description states about it, read back from the image.
+struct StatedFigures {
+    const char* name;
+    samples::ProgramImage (*image)();
+    std::map<std::string, std::string> setup;
+    std::vector<int> cutCounts;
+    double depth;  // of every contour
+    std::map<std::string, int> motionWords;
+    // Contour index, first block, last block (-1: not stated).
+    std::vector<std::array<int, 3>> blocks;
+    std::optional<qjtest::Extents> cutExtents;
+};
+
+const StatedFigures kStated[] = {
+    {"gravir",
+     samples::EngravingImage,
+     {{"LX=", "1900"}, {"LY=", "800"}, {"LZ=", "10"}, {"UT=", "1"}, {"F", "8"}},
+     {10, 4, 4, 4, 1, 2, 9, 2, 2, 4, 2, 2, 9, 2, 12, 117, 118, 4, 8, 16, 4, 4, 3, 2, 2, 9, 2},
+     -2.0,
+     {{"G0", 56}, {"G1", 46}, {"G4", 196}, {"G5", 139}},
+     {{15, 127, 246}, {16, 247, 367}, {1, 26, -1}, {8, 73, -1}, {24, 430, -1}},
+     qjtest::Extents{172.90, 1767.75, 131.11, 665.76}},
+    {"ramka",
+     samples::FrameImage,
+     {{"LX=", "240"}, {"LY=", "180"}, {"UT=", "2"}, {"F", "5"}},
+     {7, 23},
+     1.0,
+     {{"G0", 6}, {"G1", 8}, {"G4", 4}, {"G5", 13}},
+     {{1, -1, 48}},
+     std::nullopt},
+};
+
+class SampleToolpath : public testing::TestWithParam<StatedFigures> {};
+
+TEST_P(SampleToolpath, StatedFigures) {
+    const StatedFigures& want = GetParam();
+    const Program p = Read(want.image());
+    for (const auto& [word, value] : want.setup) EXPECT_EQ(p.setup.at(word), value) << word;
+    EXPECT_EQ(CutCounts(p), want.cutCounts);
+    for (const auto& c : p.contours) EXPECT_EQ(c.depth, want.depth) << "N" << c.firstBlock;
+    for (const auto& [word, count] : want.motionWords)
+        EXPECT_EQ(p.motionWords.at(word), count) << word;
+    for (const auto& [contour, first, last] : want.blocks) {
+        ASSERT_LT(static_cast<std::size_t>(contour), p.contours.size());
+        if (first >= 0) {
+            EXPECT_EQ(p.contours[contour].firstBlock, first) << "contour " << contour;
+        }
+        if (last >= 0) {
+            EXPECT_EQ(p.contours[contour].lastBlock, last) << "contour " << contour;
+        }
+    }
+    if (want.cutExtents) {
+        EXPECT_DOUBLE_EQ(p.cutExtents.minX, want.cutExtents->minX);
+        EXPECT_DOUBLE_EQ(p.cutExtents.maxX, want.cutExtents->maxX);
+        EXPECT_DOUBLE_EQ(p.cutExtents.minY, want.cutExtents->minY);
+        EXPECT_DOUBLE_EQ(p.cutExtents.maxY, want.cutExtents->maxY);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSamples, SampleToolpath, testing::ValuesIn(kStated),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngravingToolpath, PositioningLeavesOutTheUnchangedCoordinate) {
     const Program p = Read(samples::EngravingImage());
@@ -80,22 +118,6 @@ TEST(EngravingToolpath, LongContoursAreChainsOfTangentArcs) {
             EXPECT_LT(std::fabs(turn), 0.02) << "N" << cuts[i].block;
         }
     }
-}
-
-TEST(FrameToolpath, StatedFigures) {
-    const Program p = Read(samples::FrameImage());
-    EXPECT_EQ(p.setup.at("LX="), "240");
-    EXPECT_EQ(p.setup.at("LY="), "180");
-    EXPECT_EQ(p.setup.at("UT="), "2");
-    EXPECT_EQ(p.setup.at("F"), "5");
-    EXPECT_EQ(CutCounts(p), (std::vector<int>{7, 23}));
-    EXPECT_EQ(p.contours[0].depth, 1.0);
-    EXPECT_EQ(p.contours[1].depth, 1.0);
-    EXPECT_EQ(p.contours[1].lastBlock, 48);
-    EXPECT_EQ(p.motionWords.at("G0"), 6);
-    EXPECT_EQ(p.motionWords.at("G1"), 8);
-    EXPECT_EQ(p.motionWords.at("G4"), 4);
-    EXPECT_EQ(p.motionWords.at("G5"), 13);
 }
 
 // Each cut followed point by point: arcs walked in small steps from their start, turning the
