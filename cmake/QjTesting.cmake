@@ -17,7 +17,7 @@ endif()
 # The prefix is made by the test `wine_prefix` (a CTest fixture) and reused by later runs; every
 # test that runs a program in it holds a lock on it, so `ctest -j` runs them one at a time.
 if(CMAKE_CROSSCOMPILING AND WIN32)
-  set(QJ_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+  set(QJ_WINE_RUN ${PROJECT_SOURCE_DIR}/tests/support/wine-run.sh)
   find_program(QJ_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
   if(QJ_WINE AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT EXISTS /usr/lib/wine/wine)
     set(QJ_WINE_MISSING "Wine's 32-bit loader (Debian package wine32:i386)")

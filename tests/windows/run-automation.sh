@@ -7,8 +7,7 @@ set -euo pipefail
 wine_run=$1 prefix=$2 desktop=$3 automation=$4 converter=$5 dpi=$6
 shift 6
 
-windows_path() { echo "Z:$(realpath "$1")" | tr / '\\'; }
-
+. "$(dirname "$0")/../support/windows-path.sh"
 . "$(dirname "$0")/../support/small-volume.sh"
 work=$(mktemp -d)
 cleanup() {

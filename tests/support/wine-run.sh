@@ -87,8 +87,37 @@ fi
 # start in a fraction of a second. It and Wine's own service processes are started here with
 # no terminal, since whatever holds the caller's output open would make CTest wait for them.
 # When they run already, both calls return at once (about 0.2 s together).
-"$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot </dev/null >/dev/null 2>&1 || true
+start_server() {
+  "$wineserver" -p60 </dev/null >/dev/null 2>&1 || true
+  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+}
+start_server
 flock -u 9
 [ $# -gt 0 ] || exit 0
-exec "$wine" "$@"
+case "$1" in
+  --*) exec "$wine" "$@" ;;  # an option of wine's own
+esac
+
+# Wine's loader hands a program it cannot start itself to start.exe, and once in many runs that
+# failed for the automation program with "ShellExecuteEx failed: Internal error" right after a
+# server restart: Wine's doing, before the program ran a single instruction. That start, and only
+# it, is made once more on a fresh server; a program that started is never run again.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+errors=$scratch/errors
+mkfifo "$scratch/pipe"
+for attempt in 1 2; do
+  status=0
+  tee "$errors" <"$scratch/pipe" >&2 &
+  tee_pid=$!
+  "$wine" "$@" 2>"$scratch/pipe" || status=$?
+  wait "$tee_pid" || true  # every error line passed on
+  [ "$status" -ne 0 ] && [ "$attempt" = 1 ] &&
+    grep -q '^ShellExecuteEx failed: Internal error' "$errors" || break
+  echo "wine-run.sh: Wine did not start $1; starting it once more on a fresh server" >&2
+  flock 9
+  stop_server
+  start_server
+  flock -u 9
+done
+exit "$status"
