@@ -56,7 +56,8 @@ function(qj_add_wine_test name)
   endif()
   _qj_add_wine_fixture()
   add_test(NAME ${name} COMMAND ${arg_COMMAND})
-  set_tests_properties(${name} PROPERTIES LABELS "wine;${arg_LABELS}"
+  set(labels wine ${arg_LABELS})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
     FIXTURES_REQUIRED qj_wine_prefix RESOURCE_LOCK qj_wine_prefix)
   if(arg_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
@@ -75,9 +76,9 @@ function(_qj_add_wine_fixture)
   add_test(NAME wine_prefix COMMAND ${QJ_WINE_RUN} --prefix ${QJ_WINE_PREFIX} --setup)
   add_test(NAME wine_prefix_stop COMMAND ${QJ_WINE_RUN} --prefix ${QJ_WINE_PREFIX} --stop)
   set_tests_properties(wine_prefix PROPERTIES
-    FIXTURES_SETUP qj_wine_prefix RESOURCE_LOCK qj_wine_prefix TIMEOUT 300)
+    FIXTURES_SETUP qj_wine_prefix RESOURCE_LOCK qj_wine_prefix TIMEOUT 300 LABELS wine)
   set_tests_properties(wine_prefix_stop PROPERTIES
-    FIXTURES_CLEANUP qj_wine_prefix RESOURCE_LOCK qj_wine_prefix TIMEOUT 60)
+    FIXTURES_CLEANUP qj_wine_prefix RESOURCE_LOCK qj_wine_prefix TIMEOUT 60 LABELS wine)
 endfunction()
 
 # qj_add_gtest(<name> <source>... [LABELS <label>...] [ENVIRONMENT <var=value>...] [TIMEOUT <s>])

@@ -130,6 +130,11 @@ void Session::Sync() const {
     SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
 }
 
+void Session::Press(HWND button) const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
+}
+
 DWORD Session::WaitForExit(std::chrono::milliseconds timeout) {
     if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) !=
         WAIT_OBJECT_0)

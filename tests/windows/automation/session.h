@@ -51,8 +51,11 @@ class Session {
     std::vector<HWND> Boxes() const;
     // The main window's children in z-order, which is their creation and tab order.
     std::vector<HWND> Children() const;
-    // Waits until the program has handled everything sent to it so far.
+    // Waits until the program has handled every message sent to it so far. Not a posted one: a
+    // thread handles sent messages before posted ones, so a posted click may still be waiting.
     void Sync() const;
+    // Clicks a button whose command opens no box, and returns once the command has run.
+    void Press(HWND button) const;
     // The exit code once the process has ended; STILL_ACTIVE if it has not within `timeout`.
     DWORD WaitForExit(std::chrono::milliseconds timeout = 10s);
 
