@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <exception>
 #include <new>
 
 #include "platform/ui/exception.h"
@@ -84,7 +83,7 @@ void __throw_underflow_error(const char* message) {
 // with its mutexes; the static copy of that library brings thread creation, cancellation,
 // read-write locks, condition variables and timed waits with them (about 32 KB). The program
 // creates no thread of its own; the definitions below, on the system's own one-time and
-// thread-local storage calls and on an atomic flag, keep the library's out of the static link. As
+// thread-local storage calls and on an atomic word, keep the library's out of the static link. As
 // in the library, a value read back leaves the calling thread's last-error code as it was; unlike
 // it, no destructor runs when a thread ends (the program's one thread ends with the process), and a
 // mutex is only ever of the default kind, made without attributes: the runtime's own are. Code that
@@ -131,7 +130,8 @@ int pthread_mutex_lock(pthread_mutex_t* mutex) {
     std::atomic_ref<pthread_mutex_t> state(*mutex);
     for (;;) {
         pthread_mutex_t expected = kMutexFree;
-        if (state.compare_exchange_weak(expected, kMutexHeld, std::memory_order_acquire)) return 0;
+        if (state.compare_exchange_strong(expected, kMutexHeld, std::memory_order_acquire))
+            return 0;
         // A recursive or error-checking mutex set up by its static initialiser would need the
         // library's own code.
         if (expected != kMutexHeld) return EINVAL;
