@@ -68,6 +68,9 @@ TEST_F(KeyboardTest, EnterDismissesTheCompletionBoxAndFocusReturnsToConvert) {
     PressKey(VK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5s));
     EXPECT_TRUE(FocusReaches("Button5"));
+    // Typed keys go to the foreground window, which the window manager hands back to the main
+    // window a moment after the program has put the focus back: a key pressed sooner is lost.
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == session_.Main(); }, 5s));
     // The keyboard works again in the main window: Tab goes on from the convert button.
     PressKey(VK_TAB);
     EXPECT_TRUE(FocusReaches("Button2"));
