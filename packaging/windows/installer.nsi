@@ -53,6 +53,7 @@ ShowUninstDetails show
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "$(FinishText)"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(RunText)"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
@@ -67,12 +68,18 @@ ShowUninstDetails show
 
 LangString RunText ${LANG_ENGLISH} "Run ${PRODUCT}"
 LangString RunText ${LANG_RUSSIAN} "Запустить ${PRODUCT}"
-LangString FinishText ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nStarted from the Start menu or from here, it writes its two files, gravir and ramka, into your Documents folder.$\r$\n$\r$\nClick Finish to close Setup."
-LangString FinishText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена на этот компьютер.$\r$\n$\r$\nЗапущенная из меню «Пуск» или отсюда, она записывает свои два файла, gravir и ramka, в папку «Документы».$\r$\n$\r$\nНажмите кнопку «Готово» для выхода из программы установки."
-LangString RunningOnInstall ${LANG_ENGLISH} "${PRODUCT} is running, and it cannot be replaced while it runs.$\r$\n$\r$\nClose its window and try again, or cancel the installation: then nothing is changed."
-LangString RunningOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока она работает, её нельзя заменить.$\r$\n$\r$\nЗакройте её окно и повторите попытку или отмените установку: тогда ничего не изменится."
-LangString RunningOnUninstall ${LANG_ENGLISH} "${PRODUCT} is running, and it cannot be removed while it runs.$\r$\n$\r$\nClose its window and try again, or cancel: then nothing is removed."
-LangString RunningOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока она работает, её нельзя удалить.$\r$\n$\r$\nЗакройте её окно и повторите попытку или отмените удаление: тогда ничего не будет удалено."
+LangString FinishText ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nStarted from the Start menu or from here, it writes its two files, gravir and ramka, into your Documents folder."
+LangString FinishText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена на этот компьютер.$\r$\n$\r$\nЗапущенная из меню «Пуск» или отсюда, она записывает свои два файла, gravir и ramka, в папку «Документы»."
+; Message boxes, with the lines broken by hand: Wine cuts the last letters of a long wrapped line.
+LangString RunningOnInstall ${LANG_ENGLISH} "${PRODUCT} is running, and it cannot be replaced$\r$\nwhile it runs.$\r$\n$\r$\nClose its window and try again, or cancel$\r$\nthe installation: then nothing is changed."
+LangString RunningOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока она работает,$\r$\nеё нельзя заменить.$\r$\n$\r$\nЗакройте её окно и повторите попытку или отмените$\r$\nустановку: тогда ничего не изменится."
+LangString RunningOnUninstall ${LANG_ENGLISH} "${PRODUCT} is running, and it cannot be removed$\r$\nwhile it runs.$\r$\n$\r$\nClose its window and try again, or cancel:$\r$\nthen nothing is removed."
+LangString RunningOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока она работает,$\r$\nеё нельзя удалить.$\r$\n$\r$\nЗакройте её окно и повторите попытку или отмените$\r$\nудаление: тогда ничего не будет удалено."
+; One line each, for the log.
+LangString StoppedOnInstall ${LANG_ENGLISH} "${PRODUCT} is running: nothing was installed or changed."
+LangString StoppedOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена: ничего не установлено и не изменено."
+LangString StoppedOnUninstall ${LANG_ENGLISH} "${PRODUCT} is running: nothing was removed."
+LangString StoppedOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена: ничего не удалено."
 LangString ShortcutText ${LANG_ENGLISH} "Start-menu shortcut: ${PRODUCT}, started in the Documents folder"
 LangString ShortcutText ${LANG_RUSSIAN} "Ярлык в меню «Пуск»: ${PRODUCT}, запуск в папке «Документы»"
 
@@ -88,7 +95,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 ; if the user cancels (in silent mode: at once) stops with exit code 2 before anything changed.
 ; Windows (and Wine) refuse to overwrite or delete a running exe: the window tells whom to ask,
 ; the exe opened for writing catches a copy that has no window (yet, or any more).
-!macro DefineWaitForProgram un message
+!macro DefineWaitForProgram un message stopped
   Function ${un}WaitForProgram
     StrCpy $1 0
     ${Do}
@@ -112,14 +119,14 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
       ${EndIf}
       MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${message})" /SD IDCANCEL IDRETRY retry
       SetErrorLevel 2
-      Abort "$(${message})"
+      Abort "$(${stopped})"
     retry:
       StrCpy $1 0
     ${Loop}
   FunctionEnd
 !macroend
-!insertmacro DefineWaitForProgram "" RunningOnInstall
-!insertmacro DefineWaitForProgram "un." RunningOnUninstall
+!insertmacro DefineWaitForProgram "" RunningOnInstall StoppedOnInstall
+!insertmacro DefineWaitForProgram "un." RunningOnUninstall StoppedOnUninstall
 
 Section "${PRODUCT}"
   SetShellVarContext current
@@ -136,7 +143,7 @@ Section "${PRODUCT}"
   ${If} ${Errors}
     RMDir "$INSTDIR"
     SetErrorLevel 2
-    Abort "$(RunningOnInstall)"
+    Abort "$(StoppedOnInstall)"
   ${EndIf}
   SetOverwrite on
   File "/oname=README.txt" "${README}"
@@ -183,7 +190,7 @@ Section "Uninstall"
   Delete "$INSTDIR\qj-converter.exe"
   ${If} ${Errors}
     SetErrorLevel 2
-    Abort "$(RunningOnUninstall)"
+    Abort "$(StoppedOnUninstall)"
   ${EndIf}
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\README.txt"
