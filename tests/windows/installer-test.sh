@@ -61,7 +61,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "installer-test ($arch): $*" >&2; exit 1; }
+fail() {
+  echo "installer-test ($arch): $*" >&2
+  [ -z "${language:-}" ] || import -window root "$screenshots/$language-failed.png" 2>/dev/null || true
+  exit 1
+}
 # Wine 10 links Documents to HOME/Documents only if that exists (else it makes a folder of its
 # own in the prefix); Wine 8 links it there too when it exists.
 mkdir -p "$HOME/Documents"
@@ -73,7 +77,7 @@ if [ $arch = win64 ]; then
   mkdir "$work/locale"
   localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" || fail "cannot make the ru_RU.UTF-8 locale"
   export LOCPATH=$work/locale
-  export LC_ALL=ru_RU.UTF-8
+  { export LC_ALL=ru_RU.UTF-8; } 2>/dev/null  # for Wine: this shell reads LOCPATH only at its start
   wizard_title='^Установка QJ converter 1\.2 ?$'
   uninstaller_title='^Удаление QJ converter 1\.2 ?$'
   welcome_page="Вас приветствует мастер установки QJ converter $version"
@@ -84,6 +88,7 @@ if [ $arch = win64 ]; then
   documents_line='записывает свои два файла, gravir и ramka, в папку «Документы»'
   aborted_page='Установка прервана'
   confirm_page="Удаление QJ converter $version"
+  uninstalled_page='Удаление завершено'
   running_on_install='её нельзя заменить'
   running_on_uninstall='её нельзя удалить'
 else
@@ -99,8 +104,9 @@ else
   documents_line='writes its two files, gravir and ramka, into your Documents folder'
   aborted_page='Installation Aborted'
   confirm_page="Uninstall QJ converter $version"
-  running_on_install='cannot be replaced while it runs'
-  running_on_uninstall='cannot be removed while it runs'
+  uninstalled_page='Uninstallation Complete'
+  running_on_install='cannot be replaced'
+  running_on_uninstall='cannot be removed'
 fi
 
 wine wineboot -i >/dev/null 2>&1
@@ -175,19 +181,21 @@ installed_state() {
   find "$install_dir" "$shortcut" -printf '%p %s %i %C@\n' 2>/dev/null | sort
   wine reg query "$key" 2>/dev/null | tr -d '\r' || true
 }
-# The uninstaller runs from a copy in the temporary folder (Au_.exe) and its first process
-# returns at once: waits until this prefix has no such copy running.
+# The uninstaller runs from a copy of itself in the temporary folder, started with "_?=" and
+# the install folder, and its first process returns at once.
+uninstaller_copy_running() {
+  local pid
+  for pid in $(pgrep -f '\\~nsu[^ ]*\.tmp\\.* _\?=' || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null && return 0
+  done
+  return 1
+}
 wait_uninstaller_copy() {
-  local pid end=$((SECONDS + 30)) running
-  while [ $SECONDS -lt $end ]; do
-    running=
-    for pid in $(pgrep -f 'Au_\.exe' || true); do
-      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && running=1
-    done
-    [ -z "$running" ] && return 0
+  local end=$((SECONDS + 30))
+  while uninstaller_copy_running; do
+    [ $SECONDS -lt $end ] || fail "the uninstaller's copy did not end"
     sleep 0.1
   done
-  fail "the uninstaller's copy did not end"
 }
 
 check_installed() {
@@ -339,6 +347,10 @@ exit_program "before retrying the uninstall"
 wait "$app" 2>/dev/null || true
 app=
 press "$uninstaller_title" Return  # Retry
+wait_text "$uninstalled_page" >/dev/null || fail "the uninstaller did not finish after the retry"
+shot 9-uninstalled
+uninstaller_copy_running || fail "the uninstaller's wizard is not its copy: the wait for the copy would wait for nothing"
+press "$uninstaller_title" Return  # Close
 wait_uninstaller_copy
 check_removed "program closed, retried"
 
@@ -354,7 +366,7 @@ check_removed "silent"
 mkdir -p "$work/unzipped here" "$work/started here"
 unzip -q "$zip" -d "$work/unzipped here"
 [ "$(pe_machine "$work/unzipped here/qj-converter.exe")" = "$machine" ] || fail "the $arch zip holds a $(pe_machine "$work/unzipped here/qj-converter.exe") exe"
-modes=$(stat -c '%a %n' "$work/unzipped here"/* | sed "s|$work/unzipped here/||" | sort -k2 | tr '\n' ' ')
+modes=$(stat -c '%a %n' "$work/unzipped here"/* | sed "s|$work/unzipped here/||" | LC_ALL=C sort -k2 | tr '\n' ' ')
 [ "$modes" = "644 LICENSE.txt 644 README.txt 755 qj-converter.exe " ] || fail "the zip unpacks as $modes"
 (cd "$work/started here" && exec wine "$work/unzipped here/qj-converter.exe") >/dev/null 2>&1 &
 app=$!
