@@ -72,9 +72,9 @@ LangString FinishText ${LANG_ENGLISH} "${PRODUCT} has been installed on your com
 LangString FinishText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена на этот компьютер.$\r$\n$\r$\nЗапущенная из меню «Пуск» или отсюда, она записывает свои два файла, gravir и ramka, в папку «Документы»."
 ; Message boxes, with the lines broken by hand: Wine cuts the last letters of a long wrapped line.
 LangString RunningOnInstall ${LANG_ENGLISH} "${PRODUCT} is running, and it cannot be replaced$\r$\nwhile it runs.$\r$\n$\r$\nClose its window and try again, or cancel$\r$\nthe installation: then nothing is changed."
-LangString RunningOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока она работает,$\r$\nеё нельзя заменить.$\r$\n$\r$\nЗакройте её окно и повторите попытку или отмените$\r$\nустановку: тогда ничего не изменится."
+LangString RunningOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока$\r$\nона работает, её нельзя заменить.$\r$\n$\r$\nЗакройте её окно и повторите попытку$\r$\nили отмените установку: тогда ничего$\r$\nне изменится."
 LangString RunningOnUninstall ${LANG_ENGLISH} "${PRODUCT} is running, and it cannot be removed$\r$\nwhile it runs.$\r$\n$\r$\nClose its window and try again, or cancel:$\r$\nthen nothing is removed."
-LangString RunningOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока она работает,$\r$\nеё нельзя удалить.$\r$\n$\r$\nЗакройте её окно и повторите попытку или отмените$\r$\nудаление: тогда ничего не будет удалено."
+LangString RunningOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена, и пока$\r$\nона работает, её нельзя удалить.$\r$\n$\r$\nЗакройте её окно и повторите попытку$\r$\nили отмените удаление: тогда ничего$\r$\nне будет удалено."
 ; One line each, for the log.
 LangString StoppedOnInstall ${LANG_ENGLISH} "${PRODUCT} is running: nothing was installed or changed."
 LangString StoppedOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена: ничего не установлено и не изменено."
