@@ -162,10 +162,17 @@ wait_text() {
   done
   return 1
 }
-# Presses key $2 in the newest window titled $1 (a message box has its wizard's title).
+# Presses key $2 in the window titled $1; with "box", in the narrowest of them: a message box
+# has its wizard's title.
 press() {
   local id
-  id=$(windows_named "$1" | tail -n1)
+  if [ "${3:-}" = box ]; then
+    id=$(for id in $(windows_named "$1"); do
+           echo "$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { split($2, s, "x"); print s[1] }') $id"
+         done | sort -n | awk 'NR == 1 { print $2 }')
+  else
+    id=$(windows_named "$1" | head -n1)
+  fi
   [ -n "$id" ] || fail "no window titled $1 to press $2 in"
   xdotool windowactivate --sync "$id" 2>/dev/null || true
   xdotool key "$2"
@@ -311,7 +318,7 @@ wait_text "$folder_page" >/dev/null || fail "no folder page (program running)"
 press "$wizard_title" Return
 wait_text "$running_on_install" >/dev/null || fail "the wizard did not ask to close the running program"
 shot 5-running-install
-press "$wizard_title" Escape  # Cancel
+press "$wizard_title" Escape box  # Cancel
 wait_text "$aborted_page" >/dev/null || fail "the wizard did not stop when asked to (\"$aborted_page\")"
 shot 6-install-aborted
 press "$wizard_title" Escape
@@ -346,7 +353,7 @@ unchanged "the uninstaller asking to close the program"
 exit_program "before retrying the uninstall"
 wait "$app" 2>/dev/null || true
 app=
-press "$uninstaller_title" Return  # Retry
+press "$uninstaller_title" Return box  # Retry
 wait_text "$uninstalled_page" >/dev/null || fail "the uninstaller did not finish after the retry"
 shot 9-uninstalled
 uninstaller_copy_running || fail "the uninstaller's wizard is not its copy: the wait for the copy would wait for nothing"
