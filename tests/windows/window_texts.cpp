@@ -38,8 +38,8 @@ void Print(const std::wstring& line) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(),
-                        size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), bytes.data(), size,
+                        nullptr, nullptr);
     bytes += '\n';
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
@@ -49,8 +49,7 @@ void Print(const std::wstring& line) {
 void PrintWindow(const std::wstring& title, HWND window) {
     wchar_t className[64] = L"";
     GetClassNameW(window, className, 64);
-    Print(title + L"\t" + className + L"\t" + StateOf(window, className) + L"\t" +
-          TextOf(window));
+    Print(title + L"\t" + className + L"\t" + StateOf(window, className) + L"\t" + TextOf(window));
 }
 
 BOOL CALLBACK PrintControl(HWND control, LPARAM title) {
@@ -68,4 +67,6 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
 
 }  // namespace
 
-int wmain() { return EnumWindows(PrintTopLevel, 0) ? 0 : 1; }
+int wmain() {
+    return EnumWindows(PrintTopLevel, 0) ? 0 : 1;
+}
