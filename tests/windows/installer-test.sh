@@ -10,12 +10,12 @@
 # - the shortcut, started, opens the window; a real click on "конвертировать" and Return on the
 #   box leave gravir and ramka, byte-exact, in Documents;
 # - while that copy runs, neither the installer nor the uninstaller changes anything: silent,
-#   they exit non-zero; with their wizard, they ask to close it, and cancel (installer) or, the
-#   program closed, retry (uninstaller, which then removes everything and keeps those files);
+#   they exit non-zero; with their wizard, they ask to close it and stop when cancelled; the
+#   uninstaller, retried once the program is closed, removes everything and keeps those files;
 # - the silent installer and uninstaller (/S) do the same as the wizards;
 # - the portable exe from the zip, unzipped into some folder and started from another, writes
 #   into the folder it is started from.
-# Files are checked, not exit codes: an installer can exit 0 having installed nothing.
+# Files are checked, not only exit codes: an installer can exit 0 having installed nothing.
 #   installer-test.sh DIST AUTOMATION64_EXE AUTOMATION32_EXE
 #   (DIST: scripts/release.sh's dist/; the automation programs of the windows-ci and
 #   windows32-ci builds, which locate controls and check the files, each with qj-window-texts.exe
@@ -89,6 +89,7 @@ if [ $arch = win64 ]; then
   aborted_page='Установка прервана'
   confirm_page="Удаление QJ converter $version"
   uninstalled_page='Удаление завершено'
+  uninstall_aborted_page='Удаление прервано'
   running_on_install='её нельзя заменить'
   running_on_uninstall='её нельзя удалить'
 else
@@ -105,6 +106,7 @@ else
   aborted_page='Installation Aborted'
   confirm_page="Uninstall QJ converter $version"
   uninstalled_page='Uninstallation Complete'
+  uninstall_aborted_page='Uninstallation Aborted'
   running_on_install='cannot be replaced'
   running_on_uninstall='cannot be removed'
 fi
@@ -342,7 +344,19 @@ wait_uninstaller_copy
 unchanged "the silent uninstaller started as the system does"
 echo "running copy, silent uninstall: exit $status (in place), nothing changed either way"
 
-# The uninstaller's wizard asks; the user closes the program and retries: all of it goes.
+# The uninstaller's wizard asks; cancelled, it removes nothing.
+(exec wine "$install_dir/uninstall.exe") >/dev/null 2>&1 &
+wait_text "$confirm_page" >/dev/null || fail "no uninstall page \"$confirm_page\""
+press "$uninstaller_title" Return
+wait_text "$running_on_uninstall" >/dev/null || fail "the uninstaller did not ask to close the running program"
+press "$uninstaller_title" Escape box  # Cancel
+wait_text "$uninstall_aborted_page" >/dev/null || fail "the uninstaller did not stop when asked to (\"$uninstall_aborted_page\")"
+press "$uninstaller_title" Escape
+wait_uninstaller_copy
+unchanged "the cancelled uninstaller"
+echo "running copy, uninstaller's wizard: asked to close it, cancelled: nothing removed"
+
+# Again; now the user closes the program and retries: all of it goes.
 (exec wine "$install_dir/uninstall.exe") >/dev/null 2>&1 &
 wait_text "$confirm_page" >/dev/null || fail "no uninstall page \"$confirm_page\""
 shot 7-uninstall
