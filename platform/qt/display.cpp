@@ -16,7 +16,6 @@
 
 #include "platform/qt/qt_widgets.h"
 #include "platform/ui/application.h"
-#include "platform/ui/exception.h"
 
 namespace ui::qt {
 
@@ -203,14 +202,13 @@ std::unique_ptr<QApplication> StartGui(int& argc, char** argv) {
                 reasons.push_back(
                     QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
     }
-    if (reasons.empty()) {
-        StopHolding(true);
-        return application;
+    if (!reasons.empty()) {
+        // As when Qt gives up itself: a platform in this state is not one to close down through.
+        WriteStartupFailure(CannotOpen(reasons));
+        _exit(1);
     }
-    // Still held while Qt closes down again: the one line below is all the user reads.
-    application.reset();
-    StopHolding(false);
-    throw Exception(CannotOpen(reasons));
+    StopHolding(true);
+    return application;
 }
 
 }  // namespace ui::qt

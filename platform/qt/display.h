@@ -9,10 +9,9 @@ namespace ui::qt {
 
 // Makes the QApplication over argc and argv, which must outlive it. Qt's messages are held
 // meanwhile and passed on once a platform has started. When Qt gives up (no platform could
-// start, or the one that started ended there), the process ends at once with the program's one
-// line on standard error, made of Qt's reasons, and exit code 1: nothing else is alive yet.
-// Raises ui::Exception, the QApplication gone again, when the platform that started has no
-// screen or cannot show a widget window.
+// start, or the one that started ended there), and when the platform that started has no screen
+// or cannot show a widget window, the process ends at once with the program's one line on
+// standard error, made of Qt's reasons, and exit code 1: nothing else is alive yet.
 std::unique_ptr<QApplication> StartGui(int& argc, char** argv);
 
 }  // namespace ui::qt

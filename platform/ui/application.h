@@ -16,7 +16,9 @@ class Application {
   public:
     static Application& Instance();
 
-    // Starts the platform's GUI; raises ui::Exception when there is none to start (no display).
+    // Starts the platform's GUI. When there is none to start (no display) it raises
+    // ui::Exception or, where the toolkit cannot be asked without ending the process (Qt), ends
+    // the process itself with exit code 1 and the reason on standard error, as AppMain() would.
     void Initialize();
     bool Initialized() const { return native_ != nullptr; }
 
