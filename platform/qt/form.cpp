@@ -58,9 +58,11 @@ Qt::WindowFlags FlagsFor(unsigned borderIcons) {
     return flags;
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+xcb_intern_atom_cookie_t AskAtom(xcb_connection_t* connection, const char* name) {
+    return xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     if (reply == nullptr) return XCB_ATOM_NONE;
     const xcb_atom_t atom = reply->atom;
@@ -83,14 +85,18 @@ void SetIconName(QWidget* window, const std::string& name) {
     const auto id = static_cast<xcb_window_t>(window->winId());
     const auto length = static_cast<uint32_t>(name.size());
 
-    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    // Both questions go out before either answer is awaited: one round trip to the server, on
+    // the way to the first paint.
+    const xcb_intern_atom_cookie_t utf8Asked = AskAtom(connection, "UTF8_STRING");
+    const xcb_intern_atom_cookie_t netIconNameAsked = AskAtom(connection, "_NET_WM_ICON_NAME");
+    const xcb_atom_t utf8 = Atom(connection, utf8Asked);
+    const xcb_atom_t netIconName = Atom(connection, netIconNameAsked);
     // WM_ICON_NAME is Latin-1 by its type STRING; a name beyond ASCII goes out as UTF-8, which is
     // what readers of the property accept in practice.
     const xcb_atom_t legacyType =
         IsAscii(name) || utf8 == XCB_ATOM_NONE ? xcb_atom_t{XCB_ATOM_STRING} : utf8;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME, legacyType, 8,
                         length, name.data());
-    const xcb_atom_t netIconName = Atom(connection, "_NET_WM_ICON_NAME");
     if (netIconName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netIconName, utf8, 8, length,
                             name.data());
