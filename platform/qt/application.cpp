@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <memory>
 
 #include "platform/qt/display.h"
@@ -29,11 +32,17 @@ void Application::NativeDeleter::operator()(Native* native) const {
 namespace {
 
 // The icon's sizes, compiled into the program as Qt resources; a program built without them
-// (the in-process tests) keeps the platform's default icon.
+// (the in-process tests) keeps the platform's default icon. They are read as the PNGs they are:
+// a reader left to find the format out asks every image plugin Qt has, loading each one (and
+// libjpeg) on the way to the first paint.
 QIcon ProgramIcon() {
     QIcon icon;
-    for (const QFileInfo& picture : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
-        icon.addFile(picture.filePath());
+    for (const QFileInfo& picture : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        QImageReader reader(picture.filePath(), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 
