@@ -34,9 +34,22 @@ class FileStream {
     struct Native;
 
   private:
+    // What each backend supplies; the members above are the same for all (common/file_stream.cpp).
+    struct NativeDeleter {
+        void operator()(Native* native) const noexcept;
+    };
+    using NativePtr = std::unique_ptr<Native, NativeDeleter>;
+    // Null when `name` is refused, having changed nothing.
+    static NativePtr OpenNative(const std::string& name);
+    static bool WriteNative(Native& native, const unsigned char* bytes, std::size_t count);
+    // Removes what was written; the name keeps what it held.
+    static void DiscardNative(Native& native);
+    // Puts what was written under the name, on the disk; false on any failure.
+    static bool CommitNative(Native& native);
+
     std::string name_;
     // Null once closed or failed.
-    std::unique_ptr<Native> native_;
+    NativePtr native_;
 };
 
 }  // namespace ui

@@ -1,6 +1,6 @@
-// FileStream on Windows. The refusals are decided on the existing file (a folder, the read-only
-// attribute, a file opened elsewhere without sharing), which stays open without sharing; the
-// image then goes to a hidden-named file made with CREATE_NEW in the same folder, is flushed,
+// FileStream's native part on Windows. The refusals are decided on the existing file (a folder, the
+// read-only attribute, a file opened elsewhere without sharing), which stays open without sharing;
+// the image then goes to a hidden-named file made with CREATE_NEW in the same folder, is flushed,
 // and takes the name in one step: ReplaceFileW over an existing file, which keeps its attributes
 // and security, MoveFileExW with write-through for a new one. A file with several hard links,
 // a device, or a folder that takes no new file are written in place instead.
@@ -161,13 +161,12 @@ struct FileStream::Native {
     }
 };
 
-namespace {
+void FileStream::NativeDeleter::operator()(Native* native) const noexcept {
+    std::default_delete<Native>()(native);
+}
 
-using NativePtr = std::unique_ptr<FileStream::Native>;
-
-// Opens `name` ready for one write, or returns null having changed nothing.
-NativePtr Open(const std::string& name) {
-    auto native = std::make_unique<FileStream::Native>();
+FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
+    NativePtr native(new Native);
     native->target = win32::Widen(name);
     // A folder does not open this way, and a file opened elsewhere without sharing does not
     // open at all: both are refused here.
@@ -177,7 +176,7 @@ NativePtr Open(const std::string& name) {
     if (!native->existing.Valid()) {
         // Nothing by that name: a new file, unless the folder or the name itself is wrong.
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
-        return native->MakeTemporary() ? std::move(native) : nullptr;
+        return native->MakeTemporary() ? std::move(native) : NativePtr();
     }
     const HANDLE existing = native->existing.Get();
     // Devices are written to as they are.
@@ -199,29 +198,16 @@ NativePtr Open(const std::string& name) {
     return native;
 }
 
-}  // namespace
-
-FileStream::FileStream(const std::string& name) : name_(name), native_(Open(name)) {
-    if (!native_) throw Exception("Cannot create file " + name_);
+bool FileStream::WriteNative(Native& native, const unsigned char* bytes, std::size_t count) {
+    return WriteAll(native.Out(), bytes, count);
 }
 
-FileStream::~FileStream() {
-    if (native_) native_->Commit();
+void FileStream::DiscardNative(Native& native) {
+    native.Discard();
 }
 
-std::size_t FileStream::Write(const void* buffer, std::size_t count) {
-    if (!native_ || !WriteAll(native_->Out(), static_cast<const unsigned char*>(buffer), count)) {
-        if (native_) native_->Discard();
-        native_.reset();
-        throw Exception("Cannot write file " + name_);
-    }
-    return count;
-}
-
-void FileStream::Close() {
-    if (!native_) return;
-    const NativePtr native = std::move(native_);
-    if (!native->Commit()) throw Exception("Cannot write file " + name_);
+bool FileStream::CommitNative(Native& native) {
+    return native.Commit();
 }
 
 }  // namespace ui

@@ -1,8 +1,8 @@
-// FileStream on Linux. The refusals are decided on the existing file, opened without truncation
-// and locked; the image then goes to a hidden file made exclusively in the same folder, synced,
-// and renamed over the name, followed by a sync of the folder. Where the rename would lose
-// something of the file (its other hard links, its owner) or no file can be made beside it, the
-// existing file is emptied and written in place instead.
+// FileStream's native part on Linux (POSIX calls only, no toolkit). The refusals are decided on the
+// existing file, opened without truncation and locked; the image then goes to a hidden file made
+// exclusively in the same folder, synced, and renamed over the name, followed by a sync of the
+// folder. Where the rename would lose something of the file (its other hard links, its owner) or no
+// file can be made beside it, the existing file is emptied and written in place instead.
 #include "platform/ui/file_stream.h"
 
 #include <fcntl.h>
@@ -144,8 +144,6 @@ struct FileStream::Native {
 
 namespace {
 
-using NativePtr = std::unique_ptr<FileStream::Native>;
-
 // Makes the new file beside `target`, with the mode (and owner) the replaced file has; a new
 // name gets 0666 less the umask from the system. Returns false when none can be made or it
 // could not be given the existing file's owner.
@@ -169,9 +167,14 @@ bool MakeTemporary(FileStream::Native& native, const struct stat* existing) {
     return true;
 }
 
-// Opens `name` ready for one write, or returns null having changed nothing.
-NativePtr Open(const std::string& name) {
-    auto native = std::make_unique<FileStream::Native>();
+}  // namespace
+
+void FileStream::NativeDeleter::operator()(Native* native) const noexcept {
+    std::default_delete<Native>()(native);
+}
+
+FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
+    NativePtr native(new Native);
     native->target = name;
     struct stat link {};
     if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -194,7 +197,7 @@ NativePtr Open(const std::string& name) {
                 return nullptr;
             return native;
         }
-        return MakeTemporary(*native, nullptr) ? std::move(native) : nullptr;
+        return MakeTemporary(*native, nullptr) ? std::move(native) : NativePtr();
     }
     struct stat status {};
     // The lock comes before anything that changes the file: one held elsewhere stays untouched.
@@ -212,29 +215,16 @@ NativePtr Open(const std::string& name) {
     return native;
 }
 
-}  // namespace
-
-FileStream::FileStream(const std::string& name) : name_(name), native_(Open(name)) {
-    if (!native_) throw Exception("Cannot create file " + name_);
+bool FileStream::WriteNative(Native& native, const unsigned char* bytes, std::size_t count) {
+    return WriteAll(native.Out(), bytes, count);
 }
 
-FileStream::~FileStream() {
-    if (native_) native_->Commit();
+void FileStream::DiscardNative(Native& native) {
+    native.Discard();
 }
 
-std::size_t FileStream::Write(const void* buffer, std::size_t count) {
-    if (!native_ || !WriteAll(native_->Out(), static_cast<const unsigned char*>(buffer), count)) {
-        if (native_) native_->Discard();
-        native_.reset();
-        throw Exception("Cannot write file " + name_);
-    }
-    return count;
-}
-
-void FileStream::Close() {
-    if (!native_) return;
-    const NativePtr native = std::move(native_);
-    if (!native->Commit()) throw Exception("Cannot write file " + name_);
+bool FileStream::CommitNative(Native& native) {
+    return native.Commit();
 }
 
 }  // namespace ui
