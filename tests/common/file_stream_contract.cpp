@@ -365,8 +365,8 @@ TEST(FileStreamWhileConverting, AReaderPollingTheNamesNeverFindsOneMissingOrPart
     EXPECT_GT(reads, 0);
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(partial, 0);
-    EXPECT_EQ(Read(scratch / "gravir"), images[0]);
-    EXPECT_EQ(Read(scratch / "ramka"), images[1]);
+    EXPECT_TRUE(Read(scratch / "gravir") == images[0]) << "gravir is not the new image";
+    EXPECT_TRUE(Read(scratch / "ramka") == images[1]) << "ramka is not the new image";
     EXPECT_EQ(NamesUnder(scratch.Path()), (std::set<std::string>{"gravir", "ramka"}));
 }
 
