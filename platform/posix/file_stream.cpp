@@ -311,8 +311,10 @@ FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
             ::free(resolved);
         }
     }
-    struct stat named {};
-    const bool pipe = ::stat(native->target.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+    // What the name is decides how it opens: a pipe must not wait for a reader.
+    struct stat named = link;
+    const bool known = isLink ? ::stat(native->target.c_str(), &named) == 0 : link.st_mode != 0;
+    const bool pipe = known && S_ISFIFO(named.st_mode);
     native->existing =
         pipe ? OpenPipe(native->target)
              : Descriptor(::open(native->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
