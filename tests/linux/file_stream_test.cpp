@@ -1,7 +1,8 @@
-// The file stream on Linux: the common table of cases with Linux's ways of holding a file,
-// making it read-only and filling a disk, and what only Linux has: the new file's descriptor,
-// mode and owner kept across the replacement, a device written as it is, two processes writing
-// the same names at once, and the permission cases run again as an unprivileged user.
+// The file stream on Linux: the common table of cases with Linux's ways of bringing them about
+// (a lock held elsewhere, small file systems filled or left without inodes, pipes, links in a
+// shared folder, another process's stream killed or still running), the table again as an
+// unprivileged user, and what only Linux has: the new file's descriptor, mode and owner kept
+// across the replacement, a device written as it is, two processes writing the same names.
 #include "platform/ui/file_stream.h"
 
 #include <fcntl.h>

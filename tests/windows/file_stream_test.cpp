@@ -1,6 +1,7 @@
-// The Windows file stream against the real file system: the common table of cases with Windows'
-// ways of holding a file, making it read-only and filling a volume, and what only Windows has:
-// names in wide characters, the names Windows refuses, sharing while open, a device.
+// The Windows file stream against the real file system: the common table of cases with
+// Windows' ways of bringing them about (a file held by another process, small volumes filled or
+// left without inodes, another process's stream killed or still running), and what only Windows
+// has: names in wide characters, the names Windows refuses, sharing while open, a device.
 #include "platform/ui/file_stream.h"
 
 #include <windows.h>
