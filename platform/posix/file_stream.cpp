@@ -227,9 +227,12 @@ struct FileStream::Native {
     bool Commit() {
         if (inPlace) {
             touched = true;
-            // The new bytes are on the disk before the old ones beyond them go.
-            if (::fsync(existing.Get()) != 0 || ::ftruncate(existing.Get(), written) != 0 ||
-                ::fsync(existing.Get()) != 0) {
+            // The new bytes are on the disk before the old ones beyond them go; a file that
+            // grew has nothing to cut, and one sync less in the time a crash would mix the two.
+            const bool cut = written < static_cast<off_t>(oldBytes.size());
+            if (::fsync(existing.Get()) != 0 ||
+                (cut &&
+                 (::ftruncate(existing.Get(), written) != 0 || ::fsync(existing.Get()) != 0))) {
                 Restore();
                 return false;
             }

@@ -229,9 +229,11 @@ struct FileStream::Native {
         if (inPlace) {
             touched = true;
             const HANDLE file = existing.Get();
-            // The new bytes are on the disk before the old ones beyond them go.
-            if (!FlushFileBuffers(file) || !MoveTo(file, written) || !SetEndOfFile(file) ||
-                !FlushFileBuffers(file)) {
+            // The new bytes are on the disk before the old ones beyond them go; a file that
+            // grew has nothing to cut, and one flush less in the time a crash would mix the two.
+            const bool cut = written < static_cast<LONGLONG>(oldBytes.size());
+            if (!FlushFileBuffers(file) || (cut && (!MoveTo(file, written) || !SetEndOfFile(file) ||
+                                                    !FlushFileBuffers(file)))) {
                 Restore();
                 return false;
             }
