@@ -495,6 +495,79 @@ TEST_F(FileStreamOnLinux, ALinkToADeviceIsWrittenThroughAndItsErrorReported) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
 }
 
+// A system call failing where no file system fails on demand: this program again, under
+// strace's fault injection, writing "gravir" once in the case's folder; what every name holds
+// afterwards is then checked here.
+struct InjectedFault {
+    const char* what;
+    const char* inject;  // strace's -e inject= argument
+    bool hardLink;       // "gravir" has a second name, so it is written in place
+    const char* message;
+    bool holdsNewImage;  // else every name keeps its old bytes
+};
+
+constexpr const char* kInjectedVariable = "QJ_INJECTED_FAULT";
+
+// The other process of the test below; prints what the stream raised.
+TEST(FileStreamUnderInjectedFault, WriteGravirOnce) {
+    if (getenv(kInjectedVariable) == nullptr) GTEST_SKIP() << "started only by the test below";
+    const std::string& image = file_stream_contract::Image();
+    const std::string message = file_stream_contract::MessageOf([&] {
+        ui::FileStream stream("gravir");
+        stream.Write(image.data(), image.size());
+        stream.Close();
+    });
+    std::printf("stream says: [%s]\n", message.c_str());
+}
+
+TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehind) {
+    const InjectedFault faults[] = {
+        {"the file's sync fails", "fsync:error=EIO:when=1", false, "Cannot write file gravir",
+         false},
+        {"the rename fails", "rename:error=EIO", false, "Cannot write file gravir", false},
+        {"the folder's sync fails after the rename: the new file may not be on the disk",
+         "fsync:error=EIO:when=2", false, "Cannot write file gravir", true},
+        {"an I/O error writing in place: the old bytes are written back",
+         "pwrite64:error=EIO:when=1", true, "Cannot write file gravir", false},
+        {"the sync in place fails: the old bytes are written back", "fsync:error=EIO:when=1", true,
+         "Cannot write file gravir", false},
+    };
+    const std::string old(20000, 'o');
+    int index = 0;
+    for (const InjectedFault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const fs::path here = folder_ / ("fault-" + std::to_string(++index));
+        fs::create_directory(here);
+        WriteAll(here / "gravir", old);
+        if (fault.hardLink) fs::create_hard_link(here / "gravir", here / "gravir-link");
+        const std::string call =
+            std::string(fault.inject).substr(0, std::string(fault.inject).find(':'));
+        const std::string command = "cd " + here.string() + " && " + kInjectedVariable +
+                                    "=1 strace -f -o /dev/null -e trace=" + call +
+                                    " -e inject=" + fault.inject + " /proc/" +
+                                    std::to_string(getpid()) +
+                                    "/exe --gtest_filter=FileStreamUnderInjectedFault.* 2>&1";
+        std::FILE* child = popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;)
+            output.append(chunk, n);
+        const int status = pclose(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find("stream says: [" + std::string(fault.message) + "]"),
+                  std::string::npos)
+            << output;
+        const std::string& expected = fault.holdsNewImage ? file_stream_contract::Image() : old;
+        EXPECT_TRUE(ReadAll(here / "gravir") == expected) << "gravir";
+        if (fault.hardLink) {
+            EXPECT_TRUE(ReadAll(here / "gravir-link") == expected) << "the second hard link";
+        }
+        const long names = std::distance(fs::directory_iterator(here), fs::directory_iterator{});
+        EXPECT_EQ(names, fault.hardLink ? 2 : 1) << "something was left behind";
+    }
+}
+
 // Writes both files as the convert command does, `rounds` times, and exits with the count of
 // rounds that found a name held by the other writer (any other failure exits with 255).
 [[noreturn]] void ConvertRepeatedly(int rounds) {
