@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <string>
 #include <utility>
 
@@ -103,6 +104,20 @@ bool ReadAll(HANDLE file, std::string& bytes, LONGLONG size) {
     return MoveTo(file, 0);
 }
 
+// The names earlier versions gave their new files (".<leaf>." and 16 hexadecimal digits) and
+// the backups of their replacements (the same and ".old").
+bool IsEarlierTemporaryName(const std::wstring& leaf, std::wstring candidate) {
+    constexpr std::size_t kDigits = 16;
+    if (candidate.size() > 4 && candidate.compare(candidate.size() - 4, 4, L".old") == 0)
+        candidate.resize(candidate.size() - 4);
+    if (candidate.size() != leaf.size() + 2 + kDigits || candidate[0] != L'.' ||
+        candidate.compare(1, leaf.size(), leaf) != 0 || candidate[leaf.size() + 1] != L'.')
+        return false;
+    for (std::size_t i = leaf.size() + 2; i < candidate.size(); ++i)
+        if (!iswxdigit(candidate[i])) return false;
+    return true;
+}
+
 // Removes the new files that earlier runs left beside `target` when they were killed: names of
 // the stream's own pattern that nobody has open. One a running stream holds (without sharing)
 // does not open, and stays.
@@ -113,7 +128,8 @@ void RemoveLeftovers(const std::wstring& target) {
     const HANDLE search = FindFirstFileW((folder + L"\\." + leaf + L".*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        if (!IsTemporaryName(leaf, std::wstring(found.cFileName))) continue;
+        const std::wstring candidate = found.cFileName;
+        if (!IsTemporaryName(leaf, candidate) && !IsEarlierTemporaryName(leaf, candidate)) continue;
         const std::wstring path = folder + L"\\" + found.cFileName;
         // Deleted as this handle closes, if it opens at all.
         FileHandle(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,

@@ -238,6 +238,12 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
     }
     if (c.situation == Situation::HardLink) fs::create_hard_link(kName, kOtherLink);
+    if (c.situation == Situation::LeftoverOfAKilledRun) {
+        // Near the pattern, but not a leftover of this name's stream: another file's, or not
+        // a stream's at all. They stay.
+        for (const char* other : {".ramka.abcd1234", "gravir.abcd1234", ".gravir-abcd1234"})
+            Put(other, kOld);
+    }
 
     Arranged arranged = platform->Arrange(c, here, old);
     if (!arranged.skipped.empty()) {
@@ -300,12 +306,18 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     }
 
     // Nothing left behind: every name there now was there before, or is the one written; and
-    // no new file of a stream's, not even one an earlier, killed run left.
+    // no new file of a stream's, not even one an earlier, killed run left. Nothing else went.
     std::set<std::string> allowed = namesBefore;
     allowed.insert(kName);
-    for (const std::string& name : NamesUnder(folder)) {
+    const std::set<std::string> namesAfter = NamesUnder(folder);
+    for (const std::string& name : namesAfter) {
         EXPECT_TRUE(allowed.count(name) == 1) << "left behind: " << name;
         EXPECT_NE(name.rfind(kTemporaryStart, 0), 0u) << "a stream's new file is left: " << name;
+    }
+    for (const std::string& name : namesBefore) {
+        if (name.rfind(kTemporaryStart, 0) != 0) {
+            EXPECT_EQ(namesAfter.count(name), 1u) << "removed: " << name;
+        }
     }
     std::printf("[ contract ] %s: %s%s%s\n", c.what,
                 createError.empty() ? (writeError.empty() ? "" : "\"Cannot write file\"; ")

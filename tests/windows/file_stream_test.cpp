@@ -418,6 +418,31 @@ TEST_F(FileStreamTest, TheReplacedFileKeepsItsAttributes) {
     EXPECT_EQ(ReadAll("gravir"), "new");
 }
 
+// What a killed run of an earlier version left (its new file, the backup of its replacement)
+// goes with the next write; names near those but not of them stay.
+TEST_F(FileStreamTest, LeftoversOfEarlierVersionsAreRemovedAndNothingElse) {
+    Put("gravir", "old");
+    const std::set<std::string> leftovers = {".gravir.00c0ffee12345678",
+                                             ".gravir.00c0ffee12345678.old"};
+    const std::set<std::string> others = {".gravir.00c0ffee1234567", ".gravir.00c0ffee1234567g",
+                                          ".gravir.00c0ffee12345678.bak", ".ramka.00c0ffee12345678",
+                                          "gravir.00c0ffee12345678"};
+    for (const auto* names : {&leftovers, &others})
+        for (const std::string& name : *names) Put(name, "x");
+    {
+        ui::FileStream stream("gravir");
+        stream.Write("new", 3);
+        stream.Close();
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
+        names.insert(entry.path().filename().string());
+    std::set<std::string> expected = others;
+    expected.insert("gravir");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ReadAll("gravir"), "new");
+}
+
 TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
     // Wine maps Z: to the Unix root; its /dev/full takes no byte and reports a full disk.
     const HANDLE probe = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
