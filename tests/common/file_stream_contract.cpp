@@ -238,12 +238,6 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
     }
     if (c.situation == Situation::HardLink) fs::create_hard_link(kName, kOtherLink);
-    if (c.situation == Situation::LeftoverOfAKilledRun) {
-        // Near the pattern, but not a leftover of this name's stream: another file's, or not
-        // a stream's at all. They stay.
-        for (const char* other : {".ramka.abcd1234", "gravir.abcd1234", ".gravir-abcd1234"})
-            Put(other, kOld);
-    }
 
     Arranged arranged = platform->Arrange(c, here, old);
     if (!arranged.skipped.empty()) {
@@ -253,6 +247,12 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     ASSERT_FALSE(testing::Test::HasFailure()) << "the situation was not brought about";
     const fs::path folder = arranged.folder.empty() ? here : arranged.folder;
     fs::current_path(folder);
+    if (c.situation == Situation::LeftoverOfAKilledRun) {
+        // Near the pattern, but not a leftover of this name's stream: another file's, or not
+        // a stream's at all. They stay.
+        for (const char* other : {".ramka.abcd1234", "gravir.abcd1234", ".gravir-abcd1234"})
+            Put(other, kOld);
+    }
     const std::set<std::string> namesBefore = NamesUnder(folder);
     const std::string idBefore = HasOldFile(c.situation) ? platform->FileId(kName) : "";
 
