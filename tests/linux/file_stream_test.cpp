@@ -542,9 +542,11 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
         if (fault.hardLink) fs::create_hard_link(here / "gravir", here / "gravir-link");
         const std::string call =
             std::string(fault.inject).substr(0, std::string(fault.inject).find(':'));
+        // The leak check of a sanitized build cannot run under ptrace.
         const std::string command = "cd " + here.string() + " && " + kInjectedVariable +
-                                    "=1 strace -f -o /dev/null -e trace=" + call +
-                                    " -e inject=" + fault.inject + " /proc/" +
+                                    "=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+                                    " strace -f -o /dev/null -e trace=" +
+                                    call + " -e inject=" + fault.inject + " /proc/" +
                                     std::to_string(getpid()) +
                                     "/exe --gtest_filter=FileStreamUnderInjectedFault.* 2>&1";
         std::FILE* child = popen(command.c_str(), "r");
