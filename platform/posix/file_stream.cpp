@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 
 #include "platform/common/temporary_name.h"
@@ -137,6 +138,24 @@ bool MayFollow(const std::string& name, const struct stat& link) {
     if (::stat(FolderOf(name).c_str(), &folder) != 0) return false;
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
     return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Where a chain of links that ends nowhere ends: the name a new file takes for the link to
+// reach it. Empty for a chain too long, or one that passes a link the rule above refuses.
+std::string LinkEnd(const std::string& link) {
+    std::string path = link;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? path : std::string();
+        if (!S_ISLNK(status.st_mode)) return path;
+        if (hop > 0 && !MayFollow(path, status)) return {};
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return {};
+        text.resize(static_cast<std::size_t>(length));
+        path = text[0] == '/' ? text : FolderOf(path) + "/" + text;
+    }
+    return {};
 }
 
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
@@ -308,10 +327,12 @@ FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
     const bool isLink = ::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     if (isLink) {
         if (!MayFollow(name, link)) return nullptr;
-        // The link stays; the file it points to is replaced beside itself.
+        // The link stays; the file it points to is replaced beside itself, or made there.
         if (char* resolved = ::realpath(name.c_str(), nullptr)) {
             native->target = resolved;
             ::free(resolved);
+        } else if (errno != ENOENT || (native->target = LinkEnd(name)).empty()) {
+            return nullptr;
         }
     }
     // What the name is decides how it opens: a pipe must not wait for a reader.
@@ -325,15 +346,6 @@ FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
         // Nothing by that name: a new file, or a refusal (a folder, a file we may not write, a
         // pipe nobody reads).
         if (errno != ENOENT || pipe) return nullptr;
-        // A link to nowhere is written through, creating the file it names, as before.
-        if (native->target == name && isLink) {
-            native->existing =
-                Descriptor(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-            if (!native->existing.Valid() ||
-                ::flock(native->existing.Get(), LOCK_EX | LOCK_NB) != 0)
-                return nullptr;
-            return native;
-        }
         return MakeTemporary(*native, nullptr) ? std::move(native) : nullptr;
     }
     struct stat status {};

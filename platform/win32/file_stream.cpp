@@ -9,7 +9,6 @@
 
 #include <windows.h>
 
-#include <cwctype>
 #include <string>
 #include <utility>
 
@@ -114,7 +113,10 @@ bool IsEarlierTemporaryName(const std::wstring& leaf, std::wstring candidate) {
         candidate.compare(1, leaf.size(), leaf) != 0 || candidate[leaf.size() + 1] != L'.')
         return false;
     for (std::size_t i = leaf.size() + 2; i < candidate.size(); ++i)
-        if (!iswxdigit(candidate[i])) return false;
+        if (!((candidate[i] >= L'0' && candidate[i] <= L'9') ||
+              (candidate[i] >= L'a' && candidate[i] <= L'f') ||
+              (candidate[i] >= L'A' && candidate[i] <= L'F')))
+            return false;
     return true;
 }
 

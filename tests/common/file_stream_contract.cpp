@@ -39,13 +39,13 @@ void Put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every name under `folder`, subfolders included, relative to it.
+// Every name under `folder`, subfolders included, relative to it; a link is named as itself.
 std::set<std::string> NamesUnder(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error))
-        names.insert(fs::relative(it->path(), folder).generic_string());
+        names.insert(it->path().lexically_relative(folder).generic_string());
     return names;
 }
 
@@ -89,6 +89,7 @@ bool HasOldFile(Situation s) {
         case Situation::PipeWithoutReader:
         case Situation::PipeWithReader:
         case Situation::AnotherStreamRunning:
+        case Situation::LinkToNowhere:
             return false;
         default:
             return true;
@@ -96,8 +97,8 @@ bool HasOldFile(Situation s) {
 }
 
 bool IsSymbolicLink(Situation s) {
-    return s == Situation::SymbolicLink || s == Situation::OwnLinkInSharedFolder ||
-           s == Situation::ForeignLinkInSharedFolder;
+    return s == Situation::SymbolicLink || s == Situation::LinkToNowhere ||
+           s == Situation::OwnLinkInSharedFolder || s == Situation::ForeignLinkInSharedFolder;
 }
 
 bool HasSecondHardLink(Situation s) {
@@ -141,6 +142,8 @@ const std::vector<Case>& Cases() {
          S::HeldElsewhere, 0, St::WriteAndClose, O::CreateRefused, H::OldContent, P::NotChecked},
         {"SymbolicLink", "a symbolic link: the file it points to is replaced",
          S::SymbolicLink, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"LinkToNowhere", "a symbolic link to no file: the file is made where it points",
+         S::LinkToNowhere, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
         {"HardLink", "a file with a second hard link: written in place",
          S::HardLink, 0, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
         {"FullDiskNoByte", "a full disk: no byte free",
@@ -232,7 +235,7 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     if (IsSymbolicLink(c.situation)) {
         fs::remove(kName);
         fs::create_directory("elsewhere");
-        Put(kLinkTarget, old);
+        if (c.situation != Situation::LinkToNowhere) Put(kLinkTarget, old);
         std::error_code error;
         fs::create_symlink(kLinkTarget, kName, error);
         if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
@@ -309,6 +312,7 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     // no new file of a stream's, not even one an earlier, killed run left. Nothing else went.
     std::set<std::string> allowed = namesBefore;
     allowed.insert(kName);
+    if (c.situation == Situation::LinkToNowhere) allowed.insert(kLinkTarget);
     const std::set<std::string> namesAfter = NamesUnder(folder);
     for (const std::string& name : namesAfter) {
         EXPECT_TRUE(allowed.count(name) == 1) << "left behind: " << name;

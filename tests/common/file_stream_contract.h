@@ -21,6 +21,7 @@ enum class Situation {
     FolderOfThatName,
     HeldElsewhere,
     SymbolicLink,
+    LinkToNowhere,  // a symbolic link to a name in an existing folder that holds no file
     HardLink,
     FullDisk,                   // amount: the bytes left free beside the old file
     HardLinkFullDisk,           // the same, the file having a second hard link
