@@ -193,6 +193,16 @@ bool ReadAllAt(int fd, std::string& bytes, off_t size) {
     return true;
 }
 
+// Opens a pipe for writing without waiting for a reader: with none, there is no one to take
+// the image, which is a refusal rather than a success that went nowhere.
+Descriptor OpenPipe(const std::string& path) {
+    Descriptor pipe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!pipe.Valid()) return pipe;
+    const int flags = ::fcntl(pipe.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(pipe.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor();
+    return pipe;
+}
+
 }  // namespace
 
 struct FileStream::Native {
@@ -242,6 +252,29 @@ struct FileStream::Native {
         ::unlink(temporaryPath.c_str());
     }
 
+    // Makes the new file beside `target`, with the mode (and owner) the replaced file has; a
+    // new name gets 0666 less the umask from the system. Returns false when none can be made
+    // or it could not be given the existing file's owner.
+    bool MakeTemporary(const struct stat* replaced) {
+        RemoveLeftovers(target);
+        temporary = CreateExclusive(target, replaced != nullptr ? 0600 : 0666, temporaryPath);
+        if (!temporary.Valid()) return false;
+        bool kept = true;
+        if (replaced != nullptr) {
+            const bool sameOwner =
+                replaced->st_uid == ::geteuid() && replaced->st_gid == ::getegid();
+            kept =
+                (sameOwner || ::fchown(temporary.Get(), replaced->st_uid, replaced->st_gid) == 0) &&
+                // After the owner: a change of owner clears the set-id bits.
+                ::fchmod(temporary.Get(), replaced->st_mode & 07777) == 0;
+        }
+        if (!kept) {
+            Discard();
+            return false;
+        }
+        return true;
+    }
+
     // Puts the written file in place and syncs it; false on any failure.
     bool Commit() {
         if (inPlace) {
@@ -279,43 +312,6 @@ struct FileStream::Native {
     }
 };
 
-namespace {
-
-// Makes the new file beside `target`, with the mode (and owner) the replaced file has; a new
-// name gets 0666 less the umask from the system. Returns false when none can be made or it
-// could not be given the existing file's owner.
-bool MakeTemporary(FileStream::Native& native, const struct stat* existing) {
-    RemoveLeftovers(native.target);
-    native.temporary =
-        CreateExclusive(native.target, existing != nullptr ? 0600 : 0666, native.temporaryPath);
-    if (!native.temporary.Valid()) return false;
-    bool kept = true;
-    if (existing != nullptr) {
-        const bool sameOwner = existing->st_uid == ::geteuid() && existing->st_gid == ::getegid();
-        kept = (sameOwner ||
-                ::fchown(native.temporary.Get(), existing->st_uid, existing->st_gid) == 0) &&
-               // After the owner: a change of owner clears the set-id bits.
-               ::fchmod(native.temporary.Get(), existing->st_mode & 07777) == 0;
-    }
-    if (!kept) {
-        native.Discard();
-        return false;
-    }
-    return true;
-}
-
-// Opens a pipe for writing without waiting for a reader: with none, there is no one to take
-// the image, which is a refusal rather than a success that went nowhere.
-Descriptor OpenPipe(const std::string& path) {
-    Descriptor pipe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!pipe.Valid()) return pipe;
-    const int flags = ::fcntl(pipe.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(pipe.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor();
-    return pipe;
-}
-
-}  // namespace
-
 void FileStream::NativeDeleter::operator()(Native* native) const noexcept {
     std::default_delete<Native>()(native);
 }
@@ -346,7 +342,7 @@ FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
         // Nothing by that name: a new file, or a refusal (a folder, a file we may not write, a
         // pipe nobody reads).
         if (errno != ENOENT || pipe) return nullptr;
-        return MakeTemporary(*native, nullptr) ? std::move(native) : nullptr;
+        return native->MakeTemporary(nullptr) ? std::move(native) : nullptr;
     }
     struct stat status {};
     // The lock comes before anything that changes the file: one held elsewhere stays untouched.
@@ -359,7 +355,7 @@ FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
         return nullptr;
     // Devices and pipes are written to as they are.
     if (!S_ISREG(status.st_mode)) return native;
-    if (status.st_nlink == 1 && MakeTemporary(*native, &status)) return native;
+    if (status.st_nlink == 1 && native->MakeTemporary(&status)) return native;
     // A file a rename would take from its other names, or one that cannot be replaced by a file
     // of its own owner and mode, or that has no room beside it: written in place.
     if (status.st_size > kLargestInPlace ||
