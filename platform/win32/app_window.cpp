@@ -63,7 +63,7 @@ void ApplicationWindow::Show() {
 
 HWND ApplicationWindow::MainWindow() const {
     const ui::Form* main = ui::Application::Instance().MainForm();
-    return main != nullptr ? static_cast<HWND>(main->Handle()) : nullptr;
+    return main != nullptr ? main->Handle() : nullptr;
 }
 
 LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

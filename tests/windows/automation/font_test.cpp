@@ -189,7 +189,14 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
                 DeleteObject(narrowed);
             }
         }
-        ASSERT_TRUE(match.has_value()) << "the text is drawn in none of the candidate faces";
+        std::string sizes;
+        for (const Candidate& candidate : candidates) {
+            const Ink drawn = Drawn(candidate.font, text);
+            sizes += " " + std::to_string(drawn.width) + "x" + std::to_string(drawn.height);
+        }
+        ASSERT_TRUE(match.has_value())
+            << "the text is drawn in none of the candidate faces: " << seen.width << "x"
+            << seen.height << " on screen, candidates" << sizes;
         ++recognised;
         EXPECT_TRUE(HasGlyphs(match->font, text))
             << "drawn in \"" << std::string(match->name, match->name + wcslen(match->name))

@@ -1,4 +1,4 @@
-#include "platform/win32/fonts.h"
+#include "platform/win32/font.h"
 
 #include <utility>
 #include <vector>
