@@ -1,3 +1,5 @@
+// The application window: its class and icons, the task bar title, and handing activation and
+// minimizing on to the main window.
 #include "platform/win32/app_window.h"
 
 #include "platform/ui/application.h"

@@ -1,3 +1,5 @@
+// The faces a form draws with: the definition's, the fallbacks for texts it cannot show, and a
+// face narrowed to a width.
 #include "platform/win32/font.h"
 
 #include <utility>

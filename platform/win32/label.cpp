@@ -21,12 +21,13 @@ namespace {
 constexpr int kClearance = 2;
 
 // The face that shows the text at its natural width wherever that fits the room up to the next
-// control on the label's rows; narrowed only where it would otherwise reach that control, since a
-// face drawn narrower loses its shapes. The label then takes the whole of that room, never less
-// than its text or its design rectangle: Wine draws a substitute face (Liberation Sans for
-// "MS Sans Serif") a few pixels wider than GetTextExtentPoint32 and DrawText measure it, and a
-// label exactly as wide as its measured text loses its last letter.
-// The design height holds the design font; a substitute may reach a row further.
+// control on the label's rows; narrowed only where the text would otherwise reach that control,
+// since a face drawn narrower loses its shapes. The label then takes the whole of that room, never
+// less than its text or its design rectangle: the ink of a last letter may reach past the text's
+// measured advance (Liberation Sans, standing in for "MS Sans Serif" under Wine, draws
+// "...конвертирования" one pixel past its 193), and a label only as wide as its measured text
+// loses that column of its last letter. The design height holds the design font; a substitute
+// may reach a row further.
 void PlaceLabel(const win32::FormWindow& form, const win32::FormChild& child, HDC dc) {
     const std::wstring text = win32::WindowText(child.window);
     const int left = form.Scaled(child.design.left);
@@ -34,7 +35,7 @@ void PlaceLabel(const win32::FormWindow& form, const win32::FormChild& child, HD
     int height = form.Scaled(child.design.height);
     const int room = std::max(width, form.Scaled(child.freeTo - kClearance) - left);
     HFONT font = form.Fonts().For(dc, text);
-    font = form.Fonts().FitWidth(dc, font, text, room);
+    if (!text.empty()) font = form.Fonts().FitWidth(dc, font, text, room);
     SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!text.empty()) {
         win32::Selection selected(dc, font);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window's layout and label texts in a Wine prefix with Wine's own fonts only, as a user's
 # own prefix has them (no "MS Sans Serif" copied in): at 96, 120, 144 and 192 dpi, the window
-# checks of the automation program (layout, labels whole and clear of their neighbours), then
-# each label's ink against its neighbours in a screenshot of the client area. Screenshots are
-# left in SCREENSHOTS.
+# checks and the face checks of the automation program (the face check also finds a text cut
+# short), then each label's ink against its neighbours in a screenshot of the client area.
+# Screenshots are left in SCREENSHOTS.
 #   plain-prefix.sh WINE_RUN PREFIX WITH_DESKTOP AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,7 @@ if [ "${1:-}" != --inside ]; then
     fail "$prefix has the copied MS Sans Serif: not a plain prefix"
   for dpi in 96 120 144 192; do
     "$here/run-automation.sh" "$wine_run" "$prefix" "$desktop" "$automation" "$converter" "$dpi" \
-      --gtest_filter='WindowTest.*' || fail "the window checks failed at $dpi dpi"
+      --gtest_filter='WindowTest.*:FontTest.*' || fail "the window checks failed at $dpi dpi"
   done
   "$wine_run" --prefix "$prefix" --clean
   set +e
