@@ -28,8 +28,8 @@ std::string Label::Text() const {
 namespace qt {
 
 void NameByLabel(QWidget* widget, const ControlProps& props) {
-    if (props.label == nullptr) return;
-    QLabel* label = props.label->Widget();
+    QLabel* label = props.label != nullptr ? props.label->Widget() : nullptr;
+    if (label == nullptr) return;
     label->setBuddy(widget);
     widget->setAccessibleName(label->text());
 }

@@ -85,7 +85,6 @@ class FormWindow : public WindowBase<FormWindow> {
 
     const Child* Find(HWND window) const;
     void ApplyDpi(UINT dpi);
-    void PlaceChild(const Child& child, HDC dc) const;
     SIZE OuterSize() const;
     void RememberFocus();
     void RestoreFocus();
