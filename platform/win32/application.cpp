@@ -47,7 +47,7 @@ void Application::Run() {
     if (mainForm_ == nullptr) throw Exception(kNoMainForm);
     if (native_ != nullptr) native_->window.Show();
     mainForm_->Show();
-    const auto main = static_cast<HWND>(mainForm_->Handle());
+    const HWND main = mainForm_->Handle();
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab, Shift+Tab, Space and Enter move between and press the controls, as in a dialog.
