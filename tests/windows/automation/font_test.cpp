@@ -86,6 +86,43 @@ Ink Drawn(HFONT font, std::wstring_view text) {
     return ink;
 }
 
+// The text as an edit of this process draws it in `font`. An edit places its text glyph by
+// glyph, which with some faces (Liberation Sans standing in for "MS Sans Serif" under Wine)
+// runs a pixel or two wider than TextOutW draws the same text.
+Ink DrawnByEdit(HFONT font, std::wstring_view text) {
+    const std::wstring owned(text);
+    const HWND edit = CreateWindowExW(0, L"EDIT", owned.c_str(), WS_POPUP | ES_LEFT, 0, 0, 800, 100,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (edit == nullptr) return {};
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 800, 100);
+    const HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, 800, 100};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const Ink ink = InkOf(dc, all);
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(edit);
+    return ink;
+}
+
+// The face the system gives for `font`: a narrowed font may come from another face than the
+// one it names.
+std::wstring FaceOf(HFONT font) {
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(screen, font);
+    wchar_t name[LF_FACESIZE] = {};
+    GetTextFaceW(screen, LF_FACESIZE, name);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return name;
+}
+
 int AverageWidth(HFONT font) {
     const HDC screen = GetDC(nullptr);
     const HGDIOBJ previous = SelectObject(screen, font);
@@ -131,6 +168,16 @@ Ink OnScreen(HWND control, UINT dpi) {
     return ink;
 }
 
+// Whether some control stands right of the label on its rows; else its room is free up to the
+// window's edge.
+bool HasNeighbourOnItsRows(const ExpectedControl& label) {
+    for (const ExpectedControl& other : kControls)
+        if (other.rect.left > label.rect.left && other.rect.top < label.rect.bottom &&
+            other.rect.bottom > label.rect.top)
+            return true;
+    return false;
+}
+
 class FontTest : public testing::Test {
   protected:
     ScratchFolder folder_;
@@ -174,7 +221,8 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
         ASSERT_GT(seen.width, 0) << "no text on screen";
         std::optional<Candidate> match;
         for (const Candidate& candidate : candidates)
-            if (Drawn(candidate.font, text) == seen) {
+            if (Drawn(candidate.font, text) == seen ||
+                (control.kind == Kind::Edit && DrawnByEdit(candidate.font, text) == seen)) {
                 match = candidate;
                 break;
             }
@@ -184,11 +232,26 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
             for (int width = AverageWidth(candidate.font) - 1;
                  !match.has_value() && width >= AverageWidth(candidate.font) * 3 / 4; --width) {
                 const HFONT narrowed = Face(candidate.name, height, width);
-                if (Drawn(narrowed, text) == seen) match = candidate;
+                if (Drawn(narrowed, text) == seen) {
+                    match = candidate;
+                    // Narrowed glyphs lose their shapes: only a label with a control beside it,
+                    // whose text would otherwise reach that control, may be drawn so.
+                    EXPECT_TRUE(HasNeighbourOnItsRows(control))
+                        << "drawn narrowed (" << testing::PrintToString(FaceOf(narrowed)) << ", "
+                        << width << " wide on average) with nothing beside it";
+                }
                 DeleteObject(narrowed);
             }
         }
-        ASSERT_TRUE(match.has_value()) << "the text is drawn in none of the candidate faces";
+        std::string sizes;
+        for (const Candidate& candidate : candidates) {
+            const Ink drawn = control.kind == Kind::Edit ? DrawnByEdit(candidate.font, text)
+                                                         : Drawn(candidate.font, text);
+            sizes += " " + std::to_string(drawn.width) + "x" + std::to_string(drawn.height);
+        }
+        ASSERT_TRUE(match.has_value())
+            << "the text is drawn in none of the candidate faces: " << seen.width << "x"
+            << seen.height << " on screen, candidates" << sizes;
         ++recognised;
         EXPECT_TRUE(HasGlyphs(match->font, text))
             << "drawn in \"" << std::string(match->name, match->name + wcslen(match->name))
