@@ -206,7 +206,7 @@ def inside(program, write_expected, dump_file):
         def box():
             # A window on its way out may still be counted but come back as None.
             for w in app:
-                if w is not None and w.name == "Demo" and w.getRoleName() in ("dialog", "alert"):
+                if w is not None and w.name == "Demo" and w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
                     return w
             return None
 
@@ -216,11 +216,11 @@ def inside(program, write_expected, dump_file):
                 with open(os.path.join(expected, file), "rb") as want, \
                         open(os.path.join(run, file), "rb") as got:
                     check(want.read() == got.read(), f"{file} does not hold its sample")
-            texts = [c.name for c in descendants(dialog) if c.getRoleName() == "label"]
+            texts = [c.name for c in descendants(dialog) if c.getRole() == pyatspi.ROLE_LABEL]
             check("Два файла конвертированы и находятся в текущей папке!!!" in texts,
                   f"the box reads {texts}")
             ok = [c for c in descendants(dialog)
-                  if c.getRoleName() == "push button" and c.name == "OK"]
+                  if c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.name == "OK"]
             if check(len(ok) == 1, "the box has no OK button") and press(ok[0]):
                 check(wait_for(lambda: box() is None), "OK did not close the box")
         press(found["Button2"])
