@@ -27,7 +27,8 @@ endfunction()
 
 # The run-time options for every test of the calling directory (registered by the end of it,
 # whoever registers them): any finding fails the test, leaks included; the suppressions name
-# leaks of the system libraries only.
+# leaks of the system libraries only. Each allocation's stack is unwound in full: Debian's Qt has no
+# frame pointers, and a suppression can then name the Qt function that leaks, not its whole library.
 function(qj_sanitizer_environment)
   if(QJ_SANITIZE)
     cmake_language(DEFER CALL _qj_set_sanitizer_environment)
@@ -41,7 +42,7 @@ function(_qj_set_sanitizer_environment)
   endif()
   set(supp ${PROJECT_SOURCE_DIR}/tests/linux/lsan.supp)
   set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=1"
+    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=1:fast_unwind_on_malloc=0"
     "LSAN_OPTIONS=suppressions=${supp}:print_suppressions=0:exitcode=1"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=1")
 endfunction()
