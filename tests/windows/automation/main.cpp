@@ -55,7 +55,8 @@ int VerifyFiles(const char* folder) {
 
 int main(int argc, char** argv) {
     // Every check reads another program's window in screen pixels. A process that declares no
-    // awareness gets those scaled to 96 dpi on a scaled desktop (Windows does, and Wine from 10 on).
+    // awareness gets those scaled to 96 dpi on a scaled desktop (Windows does, and Wine from 10
+    // on).
     if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
         std::fprintf(stderr, "qj-automation: cannot become per-monitor (v2) DPI aware: error %lu\n",
                      GetLastError());
