@@ -52,7 +52,11 @@ class CommandsTest : public testing::Test {
 
     // The window still answers: the fill-in command works and convert succeeds afterwards.
     void ExpectStillWorking(const std::wstring& folder) const {
-        EXPECT_TRUE(IsWindowEnabled(session_->Main()));
+        // The box is gone before the program's call that showed it returns and enables the
+        // window again: wait for that, rather than catch the moment between the two.
+        const HWND main = session_->Main();
+        EXPECT_TRUE(WaitFor([main] { return IsWindowEnabled(main) != FALSE; }))
+            << "the window stays disabled after the box";
         Click("Button3");
         session_->Sync();
         EXPECT_EQ(TextOf(Control("Edit2")), kTargetFiles);
