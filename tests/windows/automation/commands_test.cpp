@@ -57,8 +57,7 @@ class CommandsTest : public testing::Test {
         const HWND main = session_->Main();
         EXPECT_TRUE(WaitFor([main] { return IsWindowEnabled(main) != FALSE; }))
             << "the window stays disabled after the box";
-        Click("Button3");
-        session_->Sync();
+        session_->Press(Control("Button3"));
         EXPECT_EQ(TextOf(Control("Edit2")), kTargetFiles);
         const HWND box = Convert();
         if (box == nullptr) return;
@@ -76,8 +75,7 @@ TEST_F(CommandsTest, FillInSetsBothFieldsEveryTimeAndLeavesThemDisabled) {
     ScratchFolder folder;
     Start(folder.Path());
     for (int time = 0; time < 2; ++time) {
-        Click("Button3");
-        session_->Sync();
+        session_->Press(Control("Button3"));
         EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
         EXPECT_EQ(TextOf(Control("Edit2")), kTargetFiles);
         EXPECT_FALSE(IsWindowEnabled(Control("Edit1")));
@@ -190,8 +188,7 @@ TEST_F(CommandsTest, AFullDiskIsReportedAsAFailedWrite) {
     ASSERT_TRUE(DismissBox(box));
     EXPECT_TRUE(session_->Boxes().empty()) << "no completion box after an error";
     EXPECT_TRUE(IsWindowEnabled(session_->Main()));
-    Click("Button3");
-    session_->Sync();
+    session_->Press(Control("Button3"));
     EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
     // Nothing is left under the name, nor beside it.
     EXPECT_EQ(NamesIn(disk), std::set<std::wstring>{});

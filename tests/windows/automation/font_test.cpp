@@ -139,8 +139,7 @@ class FontTest : public testing::Test {
 TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
     ASSERT_TRUE(BringToFront(session_.Main()));
     // The edits get their texts from the fill-in command first.
-    PostMessageW(session_.Children()[IndexOf("Button3")], BM_CLICK, 0, 0);
-    session_.Sync();
+    session_.Press(session_.Children()[IndexOf("Button3")]);
     // Nothing may cover the window while its pixels are read.
     ASSERT_TRUE(BringToFront(session_.Main()));
     session_.Sync();

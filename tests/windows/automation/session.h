@@ -53,6 +53,9 @@ class Session {
     std::vector<HWND> Children() const;
     // Waits until the program has handled everything sent to it so far.
     void Sync() const;
+    // Clicks a button whose command opens no box and returns once the command has run. A click
+    // posted and then followed by Sync() may still be queued: a sent message goes first.
+    void Press(HWND button) const;
     // The exit code once the process has ended; STILL_ACTIVE if it has not within `timeout`.
     DWORD WaitForExit(std::chrono::milliseconds timeout = 10s);
 

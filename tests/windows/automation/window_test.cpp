@@ -243,8 +243,7 @@ TEST_F(WindowTest, MinimizesAndRestoresThroughTheTaskBarButton) {
     EXPECT_EQ(ClientSize(main).cx, AtDpi(kClientSize.cx));
 
     // Still working: the fill-in button fills both fields.
-    PostMessageW(session_.Children()[IndexOf("Button3")], BM_CLICK, 0, 0);
-    session_.Sync();
+    session_.Press(session_.Children()[IndexOf("Button3")]);
     EXPECT_EQ(TextOf(session_.Children()[IndexOf("Edit1")]), kSourceFiles);
 }
 
