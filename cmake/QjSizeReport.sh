@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Prints the size of a linked Windows executable against its budget, its sections, and which
-# libraries and object files take the room, from the linker map of that same link.
-#   QjSizeReport.sh OBJDUMP EXE MAP BUDGET_BYTES
+# Prints the size of a linked Windows executable against its budget (by the release's own size
+# check), its sections, and which libraries and object files take the room, from the linker map
+# of that same link.
+#   QjSizeReport.sh OBJDUMP EXE MAP SIZE_CHECK
 set -euo pipefail
-objdump=$1 exe=$2 map=$3 budget=$4
+objdump=$1 exe=$2 map=$3 size_check=$4
 
-size=$(stat -c %s "$exe")
-awk -v exe="$exe" -v size="$size" -v budget="$budget" 'BEGIN {
-  printf "%s: %d bytes (%.1f KB), budget %d bytes (%.1f KB)\n", exe, size, size / 1024, budget, budget / 1024 }'
+"$size_check" "$exe" 2>&1 || true
 
 # mawk has no strtonum().
 hex='function hex(text,   i, value) {

@@ -50,6 +50,11 @@ fi
 
 build release-windows windows
 build release-windows32 windows32
+# Each exe as built for the release: its link map (no library code the program replaces) and
+# its size budget.
+for arch in windows windows32; do
+  ctest --test-dir "$src/build/release/$arch" --output-on-failure --no-tests=error
+done
 exe64=$src/build/release/windows/app/qj-converter.exe
 exe32=$src/build/release/windows32/app/qj-converter.exe
 

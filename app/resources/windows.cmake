@@ -55,5 +55,5 @@ target_compile_definitions(qj-converter PRIVATE
 set_target_properties(qj-converter PROPERTIES WIN32_EXECUTABLE TRUE OUTPUT_NAME qj-converter)
 target_link_options(qj-converter PRIVATE -municode -static -s)
 
-# cmake --build --preset release-windows --target bench-size
-qj_add_size_bench(qj-converter)
+# The link-map check of every build, the size budget of the release and the bench-size report.
+qj_add_size_checks(qj-converter)
