@@ -169,8 +169,12 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
         const std::wstring text = TextOf(children[i]);
         if (text.empty()) continue;
         SCOPED_TRACE(std::string(control.name));
-        const Ink seen = OnScreen(children[i], dpi);
-        ASSERT_GT(seen.width, 0) << "no text on screen";
+        // The window paints on its own time; a loaded machine may not have drawn it yet.
+        Ink seen;
+        ASSERT_TRUE(WaitFor([&] {
+            seen = OnScreen(children[i], dpi);
+            return seen.width > 0;
+        })) << "no text on screen";
         // Every candidate whose ink is the screen's: a text none of whose characters the first
         // face holds is drawn entirely by the face the system falls back on (Wine 10 does so for
         // "MS Sans Serif" at 144 and 192 dpi), and then the pixels cannot tell those faces apart.
