@@ -2,8 +2,6 @@
 // error that escapes start-up is shown as a handler's would be, in the error box where a GUI
 // exists, and its reason is written on standard error; the process then exits 1.
 #include <exception>
-#include <string>
-#include <string_view>
 
 #include "app/Unit1.h"
 #include "platform/ui/application.h"
@@ -13,10 +11,7 @@ namespace {
 
 // Called inside the catch block, so that the error box sees the exception being handled.
 int StartupFailed(ui::Application& app) {
-    const std::string reason = ui::ExceptionMessage(std::current_exception());
-    ui::WriteStandardError("qj-converter: ");
-    ui::WriteStandardError(reason.empty() ? std::string_view("start-up failed") : reason);
-    ui::WriteStandardError("\n");
+    ui::WriteStartupFailure(ui::ExceptionMessage(std::current_exception()));
     if (app.Initialized()) ui::ShowCurrentException();
     app.Shutdown();
     return 1;

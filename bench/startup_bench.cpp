@@ -202,15 +202,17 @@ int main(int argc, char** argv) {
             rss[i].push_back(static_cast<double>(sample->peakRssKb) / 1024.0);
         }
     }
+    const auto name = [&](std::size_t i) {
+        const std::string path = programs[i];
+        return path.substr(path.find_last_of('/') + 1);
+    };
     std::printf("%d interleaved runs each; medians\n", runs);
     std::printf("%-40s %16s %14s\n", "program", "first paint ms", "peak RSS MB");
-    for (std::size_t i = 0; i < programs.size(); ++i) {
-        std::string name = programs[i];
-        name = name.substr(name.find_last_of('/') + 1);
-        std::printf("%-40s %16.1f %14.1f\n", name.c_str(), Median(paint[i]), Median(rss[i]));
-    }
+    for (std::size_t i = 0; i < programs.size(); ++i)
+        std::printf("%-40s %16.1f %14.1f\n", name(i).c_str(), Median(paint[i]), Median(rss[i]));
     for (std::size_t i = 1; i < programs.size(); ++i)
-        std::printf("ratio first/%zu: first paint %.2fx, peak RSS %.2fx\n", i + 1,
-                    Median(paint[0]) / Median(paint[i]), Median(rss[0]) / Median(rss[i]));
+        std::printf("ratio %s / %s: first paint %.2fx, peak RSS %.2fx\n", name(0).c_str(),
+                    name(i).c_str(), Median(paint[0]) / Median(paint[i]),
+                    Median(rss[0]) / Median(rss[i]));
     return 0;
 }

@@ -75,8 +75,9 @@ done
 # Installer: makensis stores its inputs' times, so they are the commit's time as well.
 touch -d "@$SOURCE_DATE_EPOCH" "$exe64" "$exe32" "$work/README.txt" "$work/LICENSE.txt" "$src/packaging/windows/installer.nsi"
 echo "== installer"
-makensis -V2 -NOCD \
+makensis -V2 -NOCD -INPUTCHARSET UTF8 \
   "-DVERSION=$version" "-DEXE64=$exe64" "-DEXE32=$exe32" \
+  "-DICON=$src/build/release/windows/app/icon/qj-converter.ico" \
   "-DREADME=$work/README.txt" "-DLICENSE=$work/LICENSE.txt" \
   "-DCOPYRIGHT=$(grep -m1 '^Copyright' LICENSE)" \
   "-DOUTFILE=$dist/qj-converter-$version-setup.exe" \

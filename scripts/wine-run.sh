@@ -8,6 +8,7 @@
 #   wine-run.sh --prefix DIR --clean                 stop the server, empty the temporary folders
 #   wine-run.sh --prefix DIR --setup                 make the prefix if needed, --clean, set 96 DPI:
 #                                                    the start of a test run
+# QJ_WINE_FONTS=plain when the prefix is made: Wine's own fonts only, none copied in.
 set -euo pipefail
 
 [ "${1:-}" = --prefix ] && [ $# -ge 2 ] || { echo "usage: $0 --prefix DIR ..." >&2; exit 2; }
@@ -55,8 +56,11 @@ if [ ! -f "$prefix/.qj-ready" ]; then
   "$wine" wineboot -i >/dev/null 2>&1
   "$wineserver" -w
   # Debian's Wine does not look in /usr/share/wine/fonts; without these every face falls back
-  # to a system font that has Cyrillic, and a real Windows problem would stay hidden.
-  if [ -d /usr/share/wine/fonts ]; then
+  # to a system font that has Cyrillic, and a real Windows problem would stay hidden. A prefix
+  # made with QJ_WINE_FONTS=plain keeps that fallback, as a Debian user's own prefix has it.
+  if [ "${QJ_WINE_FONTS:-}" = plain ]; then
+    :
+  elif [ -d /usr/share/wine/fonts ]; then
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
   else
     echo "wine-run.sh: /usr/share/wine/fonts is missing (Debian package fonts-wine)" >&2

@@ -2,10 +2,12 @@
 """Writes a zip archive whose bytes depend on the files' contents only.
 
 Every entry is dated from SOURCE_DATE_EPOCH, carries no owner or access times, and the
-entries are sorted by name, so that two builds of the same sources give the same archive.
+entries are sorted by name, so that two builds of the same sources give the same archive. An exe
+unpacks as mode 0755, every other file as 0644, whatever the modes in FOLDER.
     make-zip.py ARCHIVE.zip FOLDER   (the archive holds the files of FOLDER, without subfolders)
 """
 import os
+import stat
 import sys
 import time
 import zipfile
@@ -25,7 +27,11 @@ def main():
         for name in names:
             entry = zipfile.ZipInfo(name, date_time=stamp)
             entry.compress_type = zipfile.ZIP_DEFLATED
-            entry.create_system = 0  # MS-DOS: no Unix permission bits, which Windows ignores
+            # Made on Unix with the modes an unzip on Linux or macOS applies (without them it
+            # gives 0600); Windows reads only the MS-DOS attributes, none of which are set.
+            entry.create_system = 3
+            mode = 0o755 if name.lower().endswith(".exe") else 0o644
+            entry.external_attr = (stat.S_IFREG | mode) << 16
             with open(os.path.join(folder, name), "rb") as file:
                 output.writestr(entry, file.read(), compresslevel=9)
 

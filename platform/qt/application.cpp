@@ -2,17 +2,16 @@
 // the name the program goes by on the desktop.
 #include "platform/ui/application.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <cerrno>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <memory>
 
 #include "platform/qt/display.h"
 #include "platform/qt/qt_widgets.h"
-#include "platform/qt/startup_state.h"
 #include "platform/ui/exception.h"
 
 namespace ui {
@@ -20,18 +19,30 @@ namespace ui {
 // QApplication keeps references to its argc and argv, so they live beside it.
 struct Application::Native {
     int argc = 1;
-    char* argv[2] = {nullptr, nullptr};
+    // Only the program's name: the program takes no arguments, and Qt would act on some.
+    char programName[sizeof "qj-converter"] = "qj-converter";
+    char* argv[2] = {programName, nullptr};
     std::unique_ptr<QApplication> application;
 };
+
+void Application::NativeDeleter::operator()(Native* native) const {
+    delete native;
+}
 
 namespace {
 
 // The icon's sizes, compiled into the program as Qt resources; a program built without them
-// (the in-process tests) keeps the platform's default icon.
+// (the in-process tests) keeps the platform's default icon. They are read as the PNGs they are:
+// a reader left to find the format out asks every image plugin Qt has, loading each one (and
+// libjpeg) on the way to the first paint.
 QIcon ProgramIcon() {
     QIcon icon;
-    for (const QFileInfo& picture : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
-        icon.addFile(picture.filePath());
+    for (const QFileInfo& picture : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        QImageReader reader(picture.filePath(), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 
@@ -39,13 +50,8 @@ QIcon ProgramIcon() {
 
 void Application::Initialize() {
     if (native_ != nullptr) return;
-    // Qt aborts the process when it finds no display; find that out first and say so.
-    const std::unique_ptr<qt::DisplayCheck> display = qt::DisplayCheck::Open();
-
-    auto state = std::make_unique<Native>();
-    // Only the program's name: the program takes no arguments, and Qt would act on some.
-    state->argv[0] = const_cast<char*>(qt::Startup().programName);
-    state->application = std::make_unique<QApplication>(state->argc, state->argv);
+    std::unique_ptr<Native, NativeDeleter> state(new Native);
+    state->application = qt::StartGui(state->argc, state->argv);
     // The installed desktop entry's name: a Wayland compositor matches the window to it by this.
     QGuiApplication::setDesktopFileName("org.qjconverter.qjconverter");
     // The loop ends when the main form closes, not when the last window happens to go.
@@ -68,28 +74,6 @@ void Application::Run() {
     if (mainForm_ == nullptr) throw Exception(kNoMainForm);
     mainForm_->Show();
     QApplication::exec();
-}
-
-void Application::Shutdown() {
-    mainForm_ = nullptr;
-    forms_.clear();
-    native_.reset();
-}
-
-Application::Application() = default;
-
-Application::~Application() {
-    Shutdown();
-}
-
-void WriteStandardError(std::string_view text) {
-    // Whatever the descriptor takes; a failed write has nowhere else to be reported.
-    while (!text.empty()) {
-        const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 }  // namespace ui

@@ -33,16 +33,17 @@ class PushButton final : public QPushButton {
 }  // namespace
 
 void Button::Create(Form& parent, const ControlProps& props) {
-    auto* button = new PushButton(qt::ToQt(props.text), qt::Widget(parent.Handle()));
+    auto* button = new PushButton(qt::ToQt(props.text), parent.Handle());
     button->setAutoDefault(false);
     qt::Place(button, props);
     // Click() keeps every exception of the handler out of Qt's event dispatch.
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
+    widget_ = button;
     Attach(props.name, button);
 }
 
 std::string Button::Text() const {
-    return qt::FromQt(qt::WidgetOf<QPushButton>(*this)->text());
+    return qt::FromQt(widget_->text());
 }
 
 }  // namespace ui

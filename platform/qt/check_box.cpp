@@ -8,20 +8,21 @@
 namespace ui {
 
 void CheckBox::Create(Form& parent, const ControlProps& props) {
-    auto* box = new QCheckBox(qt::ToQt(props.text), qt::Widget(parent.Handle()));
+    auto* box = new QCheckBox(qt::ToQt(props.text), parent.Handle());
     box->setChecked(props.checked);
     qt::Place(box, props);
     // Screen readers read the label beside the box, not the box's own text, which is cut off.
     qt::NameByLabel(box, props);
+    widget_ = box;
     Attach(props.name, box);
 }
 
 std::string CheckBox::Text() const {
-    return qt::FromQt(qt::WidgetOf<QCheckBox>(*this)->text());
+    return qt::FromQt(widget_->text());
 }
 
 bool CheckBox::Checked() const {
-    return qt::WidgetOf<QCheckBox>(*this)->isChecked();
+    return widget_->isChecked();
 }
 
 }  // namespace ui

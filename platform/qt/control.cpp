@@ -5,7 +5,7 @@
 namespace ui {
 
 bool Control::Enabled() const {
-    return qt::Widget(Handle())->isEnabled();
+    return Handle()->isEnabled();
 }
 
 }  // namespace ui

@@ -1,227 +1,213 @@
-// The display side of the Qt backend: whether the platform Qt will pick can start, and the X11
-// window properties Qt leaves unset, spoken in xcb, the protocol library Qt itself uses.
+// Starting Qt's GUI: Qt alone picks the platform, in its own order and from its own plugins; the
+// program only listens to what Qt says meanwhile and, when Qt gives up, says why in one line.
 #include "platform/qt/display.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QLibrary>
-#include <QLibraryInfo>
-#include <QPluginLoader>
-#include <QWidget>
-#include <cctype>
+#include <QScreen>
+#include <QString>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <mutex>
+#include <string>
 #include <vector>
 
-#include "platform/ui/exception.h"
+#include "platform/qt/qt_widgets.h"
+#include "platform/ui/application.h"
 
 namespace ui::qt {
 
 namespace {
 
-bool IsSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] != '\0';
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+// Qt's messages while the QApplication is being made, from whichever thread Qt speaks on. It
+// holds nothing once Qt has started, so nothing of it needs tearing down at exit.
+struct Holding {
+    std::mutex lock;
+    bool active = false;
+    QtMessageHandler previous = nullptr;
+    std::vector<HeldMessage> messages;
+};
+
+Holding& Held() {
+    static Holding holding;
+    return holding;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+// Platforms that start but draw only Vulkan windows: a widget window on them stays invisible
+// (Qt warns, and paints into memory nobody shows).
+constexpr const char* kWidgetlessPlatforms[] = {"vkkhrdisplay"};
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t to = text.find(separator, from);
-        parts.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
-        if (to == std::string::npos) return parts;
-        from = to + 1;
-    }
-}
-
-// The platforms Qt tries, first to last, each as "name" or "name:options": QT_QPA_PLATFORM when
-// set, else X11 when DISPLAY is set, with Wayland ahead of it in a Wayland session, and X11 as
-// the build's default at the end.
-std::vector<std::string> PlatformsQtTries() {
-    if (IsSet("QT_QPA_PLATFORM")) {
-        std::vector<std::string> tried;
-        for (const std::string& entry : Split(std::getenv("QT_QPA_PLATFORM"), ';'))
-            if (!entry.empty()) tried.push_back(entry);
-        return tried;
-    }
-    std::vector<std::string> tried;
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    if (IsSet("WAYLAND_DISPLAY") || (session != nullptr && std::strcmp(session, "wayland") == 0))
-        tried.push_back("wayland");
-    tried.push_back("xcb");
-    return tried;
-}
-
-// Every platform plugin Qt can load, by the keys it answers to, lower case as Qt compares them.
-std::set<std::string> InstalledPlatforms() {
-    QStringList folders;
-    if (IsSet("QT_QPA_PLATFORM_PLUGIN_PATH"))
-        folders += QString::fromLocal8Bit(std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"))
-                       .split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    if (IsSet("QT_PLUGIN_PATH"))
-        for (const QString& folder : QString::fromLocal8Bit(std::getenv("QT_PLUGIN_PATH"))
-                                         .split(QDir::listSeparator(), Qt::SkipEmptyParts))
-            folders += folder + QStringLiteral("/platforms");
-    folders += QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
-    folders +=
-        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/platforms");
-
-    std::set<std::string> keys;
-    for (const QString& folder : folders) {
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList(QDir::Files)) {
-            if (!QLibrary::isLibrary(file)) continue;
-            const QJsonObject meta = QPluginLoader(dir.filePath(file)).metaData();
-            for (const QJsonValue key : meta.value(QStringLiteral("MetaData"))
-                                            .toObject()
-                                            .value(QStringLiteral("Keys"))
-                                            .toArray())
-                keys.insert(Lower(key.toString().toStdString()));
-        }
-    }
-    return keys;
-}
-
-// The value of `name=value` among a platform's options ("linuxfb:fb=/dev/fb1:size=...").
-std::string Option(const std::vector<std::string>& options, const std::string& name) {
-    for (const std::string& option : options)
-        if (option.rfind(name + "=", 0) == 0) return option.substr(name.size() + 1);
-    return {};
-}
-
-// Whether a Wayland compositor answers on the socket Qt's Wayland client would use.
-bool WaylandCompositorAnswers(std::string* why) {
-    if (IsSet("WAYLAND_SOCKET")) return true;  // handed over already connected
-    std::string socketName =
-        IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
-    if (socketName[0] != '/') {
-        if (!IsSet("XDG_RUNTIME_DIR")) {
-            *why = "no Wayland compositor: XDG_RUNTIME_DIR is not set";
-            return false;
-        }
-        socketName = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + socketName;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketName.size() >= sizeof address.sun_path) {
-        *why = "no Wayland compositor at " + socketName;
-        return false;
-    }
-    socketName.copy(address.sun_path, sizeof address.sun_path - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool answered =
-        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!answered) *why = "no Wayland compositor at " + socketName;
-    return answered;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-bool IsAscii(const std::string& text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
+// The text inside the first pair of double quotes after `prefix`, when `text` starts with it.
+bool QuotedAfter(const QString& text, const char* prefix, QString* quoted) {
+    if (!text.startsWith(QLatin1String(prefix))) return false;
+    const qsizetype open = text.indexOf(QLatin1Char('"'), qsizetype(std::strlen(prefix)));
+    const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) return false;
+    *quoted = text.mid(open + 1, close - open - 1);
     return true;
+}
+
+QString FirstLine(const QString& text) {
+    return text.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// Qt's first line without its closing stop, to stand among the program's reasons.
+QString Sentence(const QString& text) {
+    QString line = FirstLine(text);
+    while (line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char('!'))) line.chop(1);
+    return line;
+}
+
+// What Qt reported about each platform it tried, in its order, in the program's words. Qt names
+// each platform it gave up on; the platform's own message before that says why, where the
+// program knows how to read it, and Qt's words say it otherwise.
+std::vector<QString> Reasons(const std::vector<HeldMessage>& messages) {
+    std::vector<QString> reasons;
+    std::vector<QString> platformSaid;  // since Qt last named a platform
+    QString lastWarning;
+    for (const HeldMessage& message : messages) {
+        const QString& text = message.text;
+        QString name;
+        if (QuotedAfter(text, "Could not find the Qt platform plugin", &name)) {
+            reasons.push_back(QStringLiteral("Qt has no platform plugin \"%1\"").arg(name));
+            platformSaid.clear();
+            lastWarning.clear();
+        } else if (QuotedAfter(text, "Could not load the Qt platform plugin", &name)) {
+            if (platformSaid.empty())
+                reasons.push_back(
+                    lastWarning.isEmpty()
+                        ? QStringLiteral("Qt could not start its platform plugin \"%1\"").arg(name)
+                        : QStringLiteral("%1: Qt could not start its platform plugin \"%2\"")
+                              .arg(lastWarning, name));
+            reasons.insert(reasons.end(), platformSaid.begin(), platformSaid.end());
+            platformSaid.clear();
+            lastWarning.clear();
+        } else if (message.category == "qt.qpa.xcb" &&
+                   text.startsWith(QLatin1String("could not connect to display"))) {
+            const QString display =
+                text.mid(qsizetype(sizeof "could not connect to display") - 1).trimmed();
+            platformSaid.push_back(display.isEmpty()
+                                       ? QStringLiteral("DISPLAY is not set")
+                                       : QStringLiteral("cannot open the X display ") + display);
+        } else if (text.startsWith(QLatin1String("Failed to open framebuffer "))) {
+            platformSaid.push_back(QStringLiteral("cannot open the framebuffer ") +
+                                   text.section(QLatin1Char(' '), 4, 4));
+        } else if (message.category.startsWith("qt.qpa.wayland") && platformSaid.empty()) {
+            platformSaid.push_back(
+                QStringLiteral("no Wayland compositor (%1)").arg(FirstLine(text)));
+        } else if (message.type != QtDebugMsg && message.type != QtInfoMsg) {
+            lastWarning = Sentence(text);
+        }
+    }
+    // What a platform said that started after all (a framebuffer without its device).
+    reasons.insert(reasons.end(), platformSaid.begin(), platformSaid.end());
+    return reasons;
+}
+
+std::string CannotOpen(const std::vector<QString>& reasons) {
+    QString message = QStringLiteral("Cannot open a display");
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        message += (i == 0 ? QStringLiteral(": ") : QStringLiteral("; ")) + reasons[i];
+    return FromQt(message);
+}
+
+// Qt's last word: it gave up on every platform, or the one that started ended the process.
+std::string FatalReason(const std::vector<HeldMessage>& messages, const QString& fatal) {
+    std::vector<QString> reasons = Reasons(messages);
+    const QString platform = QGuiApplication::platformName();
+    if (!platform.isEmpty()) {
+        reasons.push_back(Sentence(fatal));
+        reasons.push_back(
+            QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
+    } else if (reasons.empty()) {
+        const char* asked = std::getenv("QT_QPA_PLATFORM");
+        reasons.push_back(asked != nullptr && asked[0] != '\0'
+                              ? QStringLiteral("QT_QPA_PLATFORM names no platform")
+                              : FirstLine(fatal));
+    }
+    return CannotOpen(reasons);
+}
+
+void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    Holding& holding = Held();
+    std::unique_lock<std::mutex> lock(holding.lock);
+    if (!holding.active) {
+        // A thread that spoke just as Qt finished starting.
+        const QtMessageHandler previous = holding.previous;
+        lock.unlock();
+        previous(type, context, text);
+        return;
+    }
+    if (type == QtFatalMsg) {
+        // Qt aborts once this returns; nothing of the program exists yet that would need ending.
+        WriteStartupFailure(FatalReason(holding.messages, text));
+        _exit(1);
+    }
+    holding.messages.push_back({type, QByteArray(context.category), text});
+}
+
+// A copy of what has been held so far.
+std::vector<HeldMessage> HeldSoFar() {
+    Holding& holding = Held();
+    const std::lock_guard<std::mutex> lock(holding.lock);
+    return holding.messages;
+}
+
+// Stops holding; what was held goes to the handler that was there before, as it came, or nowhere.
+void StopHolding(bool passOn) {
+    Holding& holding = Held();
+    qInstallMessageHandler(holding.previous);
+    std::vector<HeldMessage> messages;
+    {
+        const std::lock_guard<std::mutex> lock(holding.lock);
+        holding.active = false;
+        messages.swap(holding.messages);
+    }
+    if (passOn)
+        for (const HeldMessage& message : messages)
+            holding.previous(message.type,
+                             QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
+                             message.text);
 }
 
 }  // namespace
 
-std::unique_ptr<DisplayCheck> DisplayCheck::Open() {
-    const std::set<std::string> installed = InstalledPlatforms();
-    std::vector<std::string> reasons;
-    for (const std::string& entry : PlatformsQtTries()) {
-        const std::vector<std::string> parts = Split(entry, ':');
-        const std::vector<std::string> options(parts.begin() + 1, parts.end());
-        const std::string name = Lower(parts.front());
-        if (installed.count(name) == 0) {
-            reasons.push_back("Qt has no platform plugin \"" + parts.front() + "\"");
-            continue;
-        }
-        if (name == "xcb") {
-            xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-            if (xcb_connection_has_error(connection) == 0)
-                return std::unique_ptr<DisplayCheck>(new DisplayCheck(connection));
-            xcb_disconnect(connection);
-            if (!IsSet("DISPLAY"))
-                reasons.push_back("DISPLAY is not set");
-            else
-                reasons.push_back(std::string("cannot open the X display ") +
-                                  std::getenv("DISPLAY"));
-        } else if (name.rfind("wayland", 0) == 0) {
-            std::string why;
-            if (WaylandCompositorAnswers(&why)) return nullptr;
-            reasons.push_back(why);
-        } else if (name == "offscreen" || name == "minimal" || name == "vnc") {
-            return nullptr;  // they need no device: they draw into memory or serve it
-        } else if (name == "linuxfb") {
-            std::string device = Option(options, "fb");
-            if (device.empty()) device = "/dev/fb0";
-            const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd >= 0) {
-                ::close(fd);
-                return nullptr;
-            }
-            reasons.push_back("cannot open the framebuffer " + device);
-        } else {
-            // eglfs, minimalegl, vkkhrdisplay and the like: their failures end the process
-            // inside Qt, and some cannot show widgets at all.
-            reasons.push_back("the platform \"" + parts.front() + "\" cannot show this window");
-        }
+std::unique_ptr<QApplication> StartGui(int& argc, char** argv) {
+    Holding& holding = Held();
+    {
+        const std::lock_guard<std::mutex> lock(holding.lock);
+        holding.messages.clear();
+        holding.previous = qInstallMessageHandler(&Hold);
+        holding.active = true;
     }
-    std::string message = "Cannot open a display";
-    for (std::size_t i = 0; i < reasons.size(); ++i) message += (i == 0 ? ": " : "; ") + reasons[i];
-    if (reasons.empty()) message += ": QT_QPA_PLATFORM names no platform";
-    throw Exception(message);
-}
+    auto application = std::make_unique<QApplication>(argc, argv);
 
-DisplayCheck::~DisplayCheck() {
-    if (connection_ != nullptr) xcb_disconnect(static_cast<xcb_connection_t*>(connection_));
-}
-
-void SetIconName(QWidget* window, const std::string& name) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    xcb_connection_t* connection = x11->connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const auto length = static_cast<uint32_t>(name.size());
-
-    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
-    // WM_ICON_NAME is Latin-1 by its type STRING; a name beyond ASCII goes out as UTF-8, which is
-    // what readers of the property accept in practice.
-    const xcb_atom_t legacyType =
-        IsAscii(name) || utf8 == XCB_ATOM_NONE ? xcb_atom_t{XCB_ATOM_STRING} : utf8;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME, legacyType, 8,
-                        length, name.data());
-    const xcb_atom_t netIconName = Atom(connection, "_NET_WM_ICON_NAME");
-    if (netIconName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netIconName, utf8, 8, length,
-                            name.data());
-    xcb_flush(connection);
+    std::vector<QString> reasons;
+    const QString platform = QGuiApplication::platformName();
+    if (QGuiApplication::primaryScreen() == nullptr) {
+        reasons = Reasons(HeldSoFar());
+        if (reasons.empty())
+            reasons.push_back(QStringLiteral("the platform \"%1\" has no screen").arg(platform));
+    } else {
+        for (const char* widgetless : kWidgetlessPlatforms)
+            if (platform == QLatin1String(widgetless))
+                reasons.push_back(
+                    QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
+    }
+    if (!reasons.empty()) {
+        // As when Qt gives up itself: a platform in this state is not one to close down through.
+        WriteStartupFailure(CannotOpen(reasons));
+        _exit(1);
+    }
+    StopHolding(true);
+    return application;
 }
 
 }  // namespace ui::qt

@@ -1,35 +1,17 @@
 #pragma once
-// What the Qt backend does with the display itself: checking that the platform Qt will pick can
-// start before Qt would abort for want of it, and the X11 window properties Qt leaves unset.
+// Starting Qt's GUI on whichever platform Qt picks, and saying in one line why it cannot start,
+// from what Qt itself reported while it tried.
 
+#include <QApplication>
 #include <memory>
-#include <string>
-
-class QWidget;
 
 namespace ui::qt {
 
-// Proof that one of the platforms Qt will try, in Qt's own order (QT_QPA_PLATFORM, else the
-// session's WAYLAND_DISPLAY, XDG_SESSION_TYPE and DISPLAY), can start. For X11 it holds an open
-// connection until Qt has made its own, so that the server does not see a client leave just
-// before the next one arrives.
-class DisplayCheck {
-  public:
-    // Raises ui::Exception with every platform's reason, on one line, when none can start; the
-    // result is null when the platform that can is not X11.
-    static std::unique_ptr<DisplayCheck> Open();
-    ~DisplayCheck();
-
-    DisplayCheck(const DisplayCheck&) = delete;
-    DisplayCheck& operator=(const DisplayCheck&) = delete;
-
-  private:
-    explicit DisplayCheck(void* connection) : connection_(connection) {}
-    void* connection_;
-};
-
-// Sets WM_ICON_NAME and _NET_WM_ICON_NAME of a top-level window: the name a task bar or an
-// iconified window shows. Does nothing off X11.
-void SetIconName(QWidget* window, const std::string& name);
+// Makes the QApplication over argc and argv, which must outlive it. Qt's messages are held
+// meanwhile and passed on once a platform has started. When Qt gives up (no platform could
+// start, or the one that started ended there), and when the platform that started has no screen
+// or cannot show a widget window, the process ends at once with the program's one line on
+// standard error, made of Qt's reasons, and exit code 1: nothing else is alive yet.
+std::unique_ptr<QApplication> StartGui(int& argc, char** argv);
 
 }  // namespace ui::qt

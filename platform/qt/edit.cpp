@@ -8,23 +8,23 @@
 namespace ui {
 
 void Edit::Create(Form& parent, const ControlProps& props) {
-    auto* edit = new QLineEdit(qt::Widget(parent.Handle()));
+    auto* edit = new QLineEdit(parent.Handle());
     qt::Place(edit, props);
     qt::NameByLabel(edit, props);
+    widget_ = edit;
     Attach(props.name, edit);
     SetText(props.text);
 }
 
 std::string Edit::Text() const {
-    return qt::FromQt(qt::WidgetOf<QLineEdit>(*this)->text());
+    return qt::FromQt(widget_->text());
 }
 
 void Edit::SetText(std::string_view text) {
-    auto* edit = qt::WidgetOf<QLineEdit>(*this);
-    edit->setText(qt::ToQt(text));
+    widget_->setText(qt::ToQt(text));
     // The field shows its text from the start, as a freshly set field does on Windows, rather
     // than scrolled to the caret Qt puts at the end.
-    edit->setCursorPosition(0);
+    widget_->setCursorPosition(0);
 }
 
 }  // namespace ui

@@ -1,4 +1,5 @@
-// Font mapping and the placing of control widgets, shared by every control of the Qt backend.
+// The font a definition names, as Qt draws it on Linux: the Windows faces mapped to metric-
+// compatible ones, shared by every form and control of the Qt backend.
 #include <QFont>
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Label: a QLabel that takes the width and height of its text, never fewer than the definition's
 // height, so that a face wider than the one the layout was drawn with never clips it; and the
-// name it gives the control it labels.
+// name it gives the controls it labels.
 #include <QLabel>
 #include <algorithm>
 
@@ -11,30 +11,29 @@
 namespace ui {
 
 void Label::Create(Form& parent, const ControlProps& props) {
-    auto* label = new QLabel(qt::Widget(parent.Handle()));
+    auto* label = new QLabel(parent.Handle());
     label->setTextFormat(Qt::PlainText);
     label->setText(qt::ToQt(props.text));
     qt::Place(label, props);
     const QSize fit = label->sizeHint();
     label->resize(fit.width(), std::max(fit.height(), props.rect.height));
+    widget_ = label;
     Attach(props.name, label);
+}
+
+std::string Label::Text() const {
+    return qt::FromQt(widget_->text());
 }
 
 namespace qt {
 
 void NameByLabel(QWidget* widget, const ControlProps& props) {
-    if (props.label.empty() || widget->parentWidget() == nullptr) return;
-    auto* label =
-        widget->parentWidget()->findChild<QLabel*>(ToQt(props.label), Qt::FindDirectChildrenOnly);
+    QLabel* label = props.label != nullptr ? props.label->Widget() : nullptr;
     if (label == nullptr) return;
     label->setBuddy(widget);
     widget->setAccessibleName(label->text());
 }
 
 }  // namespace qt
-
-std::string Label::Text() const {
-    return qt::FromQt(qt::WidgetOf<QLabel>(*this)->text());
-}
 
 }  // namespace ui

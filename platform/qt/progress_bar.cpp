@@ -8,24 +8,25 @@
 namespace ui {
 
 void ProgressBar::Create(Form& parent, const ControlProps& props) {
-    auto* bar = new QProgressBar(qt::Widget(parent.Handle()));
+    auto* bar = new QProgressBar(parent.Handle());
     bar->setTextVisible(false);
     bar->setRange(props.range.min, props.range.max);
     bar->setValue(props.range.position);
     qt::Place(bar, props);
     // A bar draws no text: the definition's is its name for screen readers.
     bar->setAccessibleName(qt::ToQt(props.text));
+    widget_ = bar;
     Attach(props.name, bar);
 }
 
 int ProgressBar::Min() const {
-    return qt::WidgetOf<QProgressBar>(*this)->minimum();
+    return widget_->minimum();
 }
 int ProgressBar::Max() const {
-    return qt::WidgetOf<QProgressBar>(*this)->maximum();
+    return widget_->maximum();
 }
 int ProgressBar::Position() const {
-    return qt::WidgetOf<QProgressBar>(*this)->value();
+    return widget_->value();
 }
 
 }  // namespace ui

@@ -14,14 +14,9 @@ class QFont;
 
 namespace ui::qt {
 
-inline QWidget* Widget(NativeHandle handle) {
-    return static_cast<QWidget*>(handle);
-}
-
-// The Qt widget behind a control; W must be the class the backend created for its kind.
-template <class W>
-W* WidgetOf(const Control& control) {
-    return static_cast<W*>(Widget(control.Handle()));
+// The widget behind a control or a form, for code that looks at it as any widget.
+inline QWidget* Widget(native::Widget handle) {
+    return handle;
 }
 
 inline QString ToQt(std::string_view text) {
@@ -37,8 +32,8 @@ inline std::string FromQt(const QString& text) {
 // through Qt's substitution table, narrowed where the Windows face runs narrower.
 QFont FontFor(const FontDef& font);
 
-// Names a control for screen readers by the label its definition gives it, created before it,
-// and makes that label its buddy, which assistive technologies read as the label-for relation.
+// Names a control for screen readers by the label its definition gives it, and makes that
+// label its buddy, which assistive technologies read as the label-for relation.
 void NameByLabel(QWidget* widget, const ControlProps& props);
 
 // Gives a freshly created control widget its definition's place and state.

@@ -16,7 +16,9 @@ class Application {
   public:
     static Application& Instance();
 
-    // Starts the platform's GUI; raises ui::Exception when there is none to start (no display).
+    // Starts the platform's GUI. When there is none to start (no display) it raises
+    // ui::Exception or, where the toolkit cannot be asked without ending the process (Qt), ends
+    // the process itself with exit code 1 and the reason on standard error, as AppMain() would.
     void Initialize();
     bool Initialized() const { return native_ != nullptr; }
 
@@ -48,15 +50,19 @@ class Application {
 
   private:
     struct Native;  // the backend's application state, defined by each backend
+    // Each backend defines it beside Native, where Native is complete.
+    struct NativeDeleter {
+        void operator()(Native* native) const;
+    };
     // What Run() raises on every backend when no form has been created.
     static constexpr char kNoMainForm[] = "The application has no main form";
 
-    Application();  // out of line, like the destructor, where Native is complete
+    Application();
 
     std::string title_;
     Form* mainForm_ = nullptr;
     std::vector<std::unique_ptr<Form>> forms_;
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<Native, NativeDeleter> native_;
 };
 
 // Inside a catch block: shows the exception being handled in the error box, captioned with the
@@ -69,6 +75,10 @@ void RunGuarded(const std::function<void()>& handler);
 // Writes `text` to the process's standard error as it is, for start-up failures, which may
 // happen before any window can show them.
 void WriteStandardError(std::string_view text);
+
+// Tells on standard error, in one line, why the program could not start: "qj-converter: "
+// and the reason.
+void WriteStartupFailure(std::string_view reason);
 
 }  // namespace ui
 

@@ -1,6 +1,6 @@
 #pragma once
 // The controls a form is built from. Each is created once from its definition row by the form
-// builder; the backend keeps the native widget behind the opaque handle.
+// builder; the backend keeps the native widget of each in a member of its own type.
 
 #include <functional>
 #include <string>
@@ -8,12 +8,39 @@
 
 #include "platform/ui/form_definition.h"
 
+// The native widgets of the one backend CMake builds, declared here rather than included so that
+// the interface brings in no platform header: on Windows every control is a window, with Qt each
+// kind is the widget class its backend creates.
+#if defined(_WIN32)
+struct HWND__;
+namespace ui::native {
+using Widget = HWND__*;
+using Label = Widget;
+using Edit = Widget;
+using Button = Widget;
+using CheckBox = Widget;
+using ProgressBar = Widget;
+}  // namespace ui::native
+#else
+class QWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QCheckBox;
+class QProgressBar;
+namespace ui::native {
+using Widget = QWidget*;
+using Label = QLabel*;
+using Edit = QLineEdit*;
+using Button = QPushButton*;
+using CheckBox = QCheckBox*;
+using ProgressBar = QProgressBar*;
+}  // namespace ui::native
+#endif
+
 namespace ui {
 
 class Form;
-
-// The backend's widget: a QWidget* on Linux, an HWND on Windows.
-using NativeHandle = void*;
 
 // Whatever a handler receives as its sender.
 class Object {
@@ -29,27 +56,33 @@ class Control : public Object {
     Control& operator=(const Control&) = delete;
 
     const std::string& Name() const { return name_; }
-    NativeHandle Handle() const { return handle_; }
+    native::Widget Handle() const { return handle_; }
     bool Enabled() const;
 
   protected:
     Control() = default;
     ~Control() = default;
-    void Attach(std::string_view name, NativeHandle handle) {
+    void Attach(std::string_view name, native::Widget handle) {
         name_ = name;
         handle_ = handle;
     }
 
   private:
     std::string name_;
-    NativeHandle handle_ = nullptr;
+    native::Widget handle_ = nullptr;
 };
 
-// Static text that sizes itself to its text so that nothing is clipped.
+// Static text that shows the whole of its text: it grows into the free room to its right and
+// keeps clear of the controls beside it.
 class Label : public Control {
   public:
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
+    // For the controls this label names (ControlProps::label).
+    native::Label Widget() const { return widget_; }
+
+  private:
+    native::Label widget_ = nullptr;
 };
 
 // A single-line text field.
@@ -59,6 +92,9 @@ class Edit : public Control {
     std::string Text() const;
     // Shown at once, also while the field is disabled; never runs a handler.
     void SetText(std::string_view text);
+
+  private:
+    native::Edit widget_ = nullptr;
 };
 
 using ClickCallback = std::function<void(Object* sender)>;
@@ -73,6 +109,7 @@ class Button : public Control {
     void Click();
 
   private:
+    native::Button widget_ = nullptr;
     ClickCallback onClick_ = [](Object*) {};
 };
 
@@ -81,6 +118,9 @@ class CheckBox : public Control {
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
     bool Checked() const;
+
+  private:
+    native::CheckBox widget_ = nullptr;
 };
 
 class ProgressBar : public Control {
@@ -89,6 +129,9 @@ class ProgressBar : public Control {
     int Min() const;
     int Max() const;
     int Position() const;
+
+  private:
+    native::ProgressBar widget_ = nullptr;
 };
 
 }  // namespace ui

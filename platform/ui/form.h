@@ -26,17 +26,22 @@ class Form : public Control {
 };
 
 // Builds a form from its definition: the window, then every control in creation order, each
-// button's click bound to its handler.
+// handed the label the definition names for it and each button's click bound to its handler.
 template <class F, std::size_t N>
 void BuildForm(F& form, const FormDefinition<F, N>& def) {
     static_assert(std::is_base_of_v<Form, F>);
     form.CreateHandle(def.window);
     for (std::size_t index : CreationOrder(def)) {
         const ControlDef<F>& row = def.controls[index];
+        ControlProps props = row.Props();
+        props.freeTo = FreeToRightOf(def, index);
+        if (const std::size_t l = LabelRowOf(def, index); l != N)
+            if (const auto* label = std::get_if<Label F::*>(&def.controls[l].member))
+                props.label = &(form.**label);
         std::visit(
             [&](auto member) {
                 auto& control = form.*member;
-                control.Create(form, row.Props());
+                control.Create(form, props);
                 if constexpr (std::is_same_v<std::remove_reference_t<decltype(control)>, Button>) {
                     if (row.onClick != nullptr) {
                         control.SetOnClick([&form, handler = row.onClick](Object* sender) {

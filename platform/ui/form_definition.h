@@ -72,9 +72,12 @@ struct ControlProps {
     bool checked = false;
     ProgressRange range;
     // No tab order: backends take focus order from creation order (see CreationOrder).
-    // The label that names the control for screen readers; empty for none. Backends create it
-    // just before the control (see CreationOrder), so it exists when the control is created.
-    std::string_view label = {};
+    // The label that names the control for screen readers, or null. The form builder hands it
+    // over from the definition, created already (see CreationOrder).
+    const Label* label = nullptr;
+    // The design x up to which the room right of the control is free: the left edge of the
+    // nearest control beside it on its rows, else the client area's width. Set by the builder.
+    int freeTo = 0;
 };
 
 // The kind of a control is the type of the form member it is bound to.
@@ -103,9 +106,7 @@ struct ControlDef {
     std::string_view label = {};
 
     constexpr ControlKind Kind() const { return static_cast<ControlKind>(member.index()); }
-    constexpr ControlProps Props() const {
-        return {name, rect, text, enabled, checked, range, label};
-    }
+    constexpr ControlProps Props() const { return {name, rect, text, enabled, checked, range}; }
 };
 
 template <class F, std::size_t N>
@@ -209,6 +210,28 @@ constexpr bool LabelsNameControls(const FormDefinition<F, N>& d) {
 
 }  // namespace check
 
+// The row of the label that names row `i`, or N when it names none.
+template <class F, std::size_t N>
+constexpr std::size_t LabelRowOf(const FormDefinition<F, N>& d, std::size_t i) {
+    if (d.controls[i].label.empty()) return N;
+    for (std::size_t l = 0; l < N; ++l)
+        if (d.controls[l].name == d.controls[i].label) return l;
+    return N;
+}
+
+// Where the free room right of row `i` ends (ControlProps::freeTo).
+template <class F, std::size_t N>
+constexpr int FreeToRightOf(const FormDefinition<F, N>& d, std::size_t i) {
+    const Rect& c = d.controls[i].rect;
+    int end = d.window.clientWidth;
+    for (const auto& other : d.controls) {
+        const Rect& o = other.rect;
+        if (&o != &c && o.left > c.left && o.top < c.Bottom() && o.Bottom() > c.top)
+            end = o.left < end ? o.left : end;
+    }
+    return end;
+}
+
 // The order in which controls are created: by tab order, each control right after the label
 // that names it, then the other labels in table order. Backends take focus order from creation
 // order (labels take no focus), and Windows names a field by the static text created just
@@ -225,9 +248,7 @@ constexpr std::array<std::size_t, N> CreationOrder(const FormDefinition<F, N>& d
     for (int place = 0; place < static_cast<int>(N); ++place)
         for (std::size_t i = 0; i < N; ++i) {
             if (d.controls[i].tabOrder != place) continue;
-            for (std::size_t l = 0; l < N; ++l)
-                if (!d.controls[i].label.empty() && d.controls[l].name == d.controls[i].label)
-                    put(l);
+            if (const std::size_t l = LabelRowOf(d, i); l != N) put(l);
             put(i);
         }
     for (std::size_t i = 0; i < N; ++i)

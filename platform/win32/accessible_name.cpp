@@ -1,10 +1,9 @@
+// Accessible names through the system's property services (oleacc).
 #include "platform/win32/accessible_name.h"
 
 #include <oleacc.h>
 
 #include <string>
-
-#include "platform/win32/text.h"
 
 namespace ui::win32 {
 
@@ -21,16 +20,6 @@ bool SetAccessibleName(HWND control, std::wstring_view name) {
                                                  CHILDID_SELF, PROPID_ACC_NAME, text.c_str());
     services->Release();
     return SUCCEEDED(set);
-}
-
-std::wstring LabelBefore(HWND control) {
-    const HWND previous = GetWindow(control, GW_HWNDPREV);
-    if (previous == nullptr) return {};
-    wchar_t name[16] = {};
-    if (GetClassNameW(previous, name, 16) == 0 ||
-        CompareStringOrdinal(name, -1, L"Static", -1, TRUE) != CSTR_EQUAL)
-        return {};
-    return WindowText(previous);
 }
 
 }  // namespace ui::win32

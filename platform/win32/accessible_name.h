@@ -13,8 +13,4 @@ namespace ui::win32 {
 // name the system gives it, and nothing else changes.
 bool SetAccessibleName(HWND control, std::wstring_view name);
 
-// The text of the label created just before `control`, which Windows reads as the name of a
-// field and which the definition names as the control's label; empty when there is none.
-std::wstring LabelBefore(HWND control);
-
 }  // namespace ui::win32

@@ -1,3 +1,5 @@
+// The application window: its class and icons, the task bar title, and handing activation and
+// minimizing on to the main window.
 #include "platform/win32/app_window.h"
 
 #include "platform/ui/application.h"
@@ -63,7 +65,7 @@ void ApplicationWindow::Show() {
 
 HWND ApplicationWindow::MainWindow() const {
     const ui::Form* main = ui::Application::Instance().MainForm();
-    return main != nullptr ? static_cast<HWND>(main->Handle()) : nullptr;
+    return main != nullptr ? main->Handle() : nullptr;
 }
 
 LRESULT ApplicationWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

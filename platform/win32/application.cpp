@@ -25,12 +25,16 @@ struct Application::Native {
     win32::ApplicationWindow window;
 };
 
+void Application::NativeDeleter::operator()(Native* native) const {
+    delete native;
+}
+
 void Application::Initialize() {
     if (native_ != nullptr) return;
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                   ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    native_ = std::make_unique<Native>(GetModuleHandleW(nullptr));
+    native_.reset(new Native(GetModuleHandleW(nullptr)));
     native_->window.SetTitle(title_);
 }
 
@@ -43,7 +47,7 @@ void Application::Run() {
     if (mainForm_ == nullptr) throw Exception(kNoMainForm);
     if (native_ != nullptr) native_->window.Show();
     mainForm_->Show();
-    const auto main = static_cast<HWND>(mainForm_->Handle());
+    const HWND main = mainForm_->Handle();
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Tab, Shift+Tab, Space and Enter move between and press the controls, as in a dialog.
@@ -51,19 +55,6 @@ void Application::Run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-}
-
-void Application::Shutdown() {
-    // Owned windows go before the window that owns them, and before their class.
-    mainForm_ = nullptr;
-    forms_.clear();
-    native_.reset();
-}
-
-Application::Application() = default;
-
-Application::~Application() {
-    Shutdown();
 }
 
 void WriteStandardError(std::string_view text) {

@@ -14,11 +14,12 @@ void Button::Create(Form& parent, const ControlProps& props) {
         .style = WS_TABSTOP | BS_PUSHBUTTON,
         .button = this,
     };
-    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
+    widget_ = win32::FormWindow::Of(parent).AddChild(kind, props);
+    Attach(props.name, widget_);
 }
 
 std::string Button::Text() const {
-    return win32::ControlText(*this);
+    return win32::ControlText(widget_);
 }
 
 }  // namespace ui

@@ -1,11 +1,17 @@
-// A check box; its tick comes from the definition.
+// A check box; its tick comes from the definition. Only its box shows: its own text is cut off,
+// and the label beside it is what a user reads and what a screen reader reads as its name.
 #include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/win32/accessible_name.h"
 #include "platform/win32/child_text.h"
 #include "platform/win32/form_window.h"
+#include "platform/win32/text.h"
 
 namespace ui {
 
@@ -16,30 +22,52 @@ namespace {
 // push into view.
 constexpr int kBoxWidth = 14;
 
+// Paints only the box; the rest of the control's rectangle shows the form. The control keeps
+// its size (and so what it reports) and draws into the clipped context.
+LRESULT CALLBACK PaintBoxOnly(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                              DWORD_PTR data) {
+    const auto* form = reinterpret_cast<const win32::FormWindow*>(data);
+    if (message == WM_PAINT && wParam == 0) {
+        PAINTSTRUCT paint{};
+        const HDC dc = BeginPaint(window, &paint);
+        RECT all{};
+        GetClientRect(window, &all);
+        RECT rest = all;
+        rest.left = std::min(all.right, static_cast<LONG>(form->Scaled(kBoxWidth)));
+        FillRect(dc, &rest, form->Background());
+        IntersectClipRect(dc, 0, 0, rest.left, all.bottom);
+        DefSubclassProc(window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &PaintBoxOnly, id);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 void CheckBox::Create(Form& parent, const ControlProps& props) {
+    win32::FormWindow& form = win32::FormWindow::Of(parent);
     const win32::ChildKind kind{
         .windowClass = L"BUTTON",
         .style = WS_TABSTOP | BS_AUTOCHECKBOX,
-        .onFormColour = true,
-        .visibleWidth = kBoxWidth,
+        .colours = &win32::FormWindow::OnFormColours,
     };
-    const HWND window = win32::FormWindow::Of(parent).AddChild(kind, props);
-    SendMessageW(window, BM_SETCHECK, props.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    // A screen reader would read the box's own text, which nobody sees: it reads the label
-    // beside it, created just before it, instead.
-    if (!props.label.empty()) win32::SetAccessibleName(window, win32::LabelBefore(window));
-    Attach(props.name, window);
+    widget_ = form.AddChild(kind, props);
+    SetWindowSubclass(widget_, &PaintBoxOnly, 0, reinterpret_cast<DWORD_PTR>(&form));
+    SendMessageW(widget_, BM_SETCHECK, props.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    // A screen reader would read the box's own text, which nobody sees.
+    if (props.label != nullptr)
+        win32::SetAccessibleName(widget_, win32::Widen(props.label->Text()));
+    Attach(props.name, widget_);
 }
 
 std::string CheckBox::Text() const {
-    return win32::ControlText(*this);
+    return win32::ControlText(widget_);
 }
 
 bool CheckBox::Checked() const {
-    return Handle() != nullptr &&
-           SendMessageW(static_cast<HWND>(Handle()), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return widget_ != nullptr && SendMessageW(widget_, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 }  // namespace ui

@@ -6,7 +6,7 @@
 namespace ui {
 
 bool Control::Enabled() const {
-    return Handle() != nullptr && IsWindowEnabled(static_cast<HWND>(Handle()));
+    return Handle() != nullptr && IsWindowEnabled(Handle());
 }
 
 }  // namespace ui

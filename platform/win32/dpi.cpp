@@ -1,3 +1,4 @@
+// The window's resolution and the DPI-aware sizing calls, looked up where the system has them.
 #include "platform/win32/dpi.h"
 
 #include "platform/win32/handles.h"

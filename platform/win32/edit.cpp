@@ -14,20 +14,21 @@ void Edit::Create(Form& parent, const ControlProps& props) {
         .style = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
         .exStyle = WS_EX_CLIENTEDGE,
     };
-    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
+    // Windows names a field by the label created just before it (see CreationOrder).
+    widget_ = win32::FormWindow::Of(parent).AddChild(kind, props);
+    Attach(props.name, widget_);
 }
 
 std::string Edit::Text() const {
-    return win32::ControlText(*this);
+    return win32::ControlText(widget_);
 }
 
 void Edit::SetText(std::string_view text) {
-    const auto window = static_cast<HWND>(Handle());
-    if (window == nullptr) return;
+    if (widget_ == nullptr) return;
     // WM_SETTEXT repaints at once, disabled or not, and sends no notification a handler sees.
-    SetWindowTextW(window, win32::Widen(text).c_str());
-    win32::FormWindow* form = win32::FormWindow::OfChild(window);
-    if (form != nullptr) form->TextChanged(window);
+    SetWindowTextW(widget_, win32::Widen(text).c_str());
+    win32::FormWindow* form = win32::FormWindow::OfChild(widget_);
+    if (form != nullptr) form->TextChanged(widget_);
 }
 
 }  // namespace ui

@@ -1,9 +1,10 @@
-// FileStream on Windows. The refusals are decided on the existing file (a folder, the read-only
-// attribute, a file opened elsewhere without sharing), which stays open without sharing; the
-// image then goes to a hidden-named file made with CREATE_NEW in the same folder, is flushed,
-// and takes the name in one step: ReplaceFileW over an existing file, which keeps its attributes
-// and security, MoveFileExW with write-through for a new one. A file with several hard links,
-// a device, or a folder that takes no new file are written in place instead.
+// FileStream's native part on Windows. The refusals are decided on the existing file (a folder,
+// the read-only attribute, a file opened elsewhere without sharing), which stays open without
+// sharing; the image then goes to a new file made with CREATE_NEW in the same folder, held
+// without sharing while in use, flushed, given the old file's attributes, and put under the
+// name in one step (MoveFileExW, one rename: the name is never without a file). A file with
+// several hard links, or a folder that takes no new file, is written in place, but only into
+// room reserved first and with its old bytes kept to put back. Devices are written as they are.
 #include "platform/ui/file_stream.h"
 
 #include <windows.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui/exception.h"
+#include "platform/common/temporary_name.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
@@ -23,18 +24,28 @@ using win32::FileHandle;
 
 // WriteFile takes at most a DWORD per call; only writes larger than that are split.
 constexpr std::size_t kLargestWrite = 0x40000000;
+// The largest file written in place: its old bytes are held in memory until the new ones are on
+// the disk. A larger one is refused rather than risked.
+constexpr LONGLONG kLargestInPlace = 64 * 1024 * 1024;
+// A program reading the file (a viewer, a virus scanner) keeps it from being opened without
+// sharing or renamed over, but only for moments: each is tried again for up to 10 x 20 ms
+// before it is refused.
+constexpr int kRetries = 10;
 
-std::wstring::size_type LastSeparator(const std::wstring& path) {
-    return path.find_last_of(L"\\/");
+// Whether `error` says the file is open elsewhere; after a pause it is worth another try.
+bool HeldForAMoment(DWORD error) {
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+    Sleep(20);
+    return true;
 }
 
 std::wstring FolderOf(const std::wstring& path) {
-    const auto separator = LastSeparator(path);
+    const auto separator = path.find_last_of(L"\\/");
     return separator == std::wstring::npos ? L"." : path.substr(0, separator);
 }
 
 std::wstring LeafOf(const std::wstring& path) {
-    const auto separator = LastSeparator(path);
+    const auto separator = path.find_last_of(L"\\/");
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
@@ -55,6 +66,12 @@ std::wstring FinalPathOf(HANDLE file, const std::wstring& fallback) {
     return fallback;
 }
 
+bool MoveTo(HANDLE file, LONGLONG offset) {
+    LARGE_INTEGER position{};
+    position.QuadPart = offset;
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != FALSE;
+}
+
 bool WriteAll(HANDLE file, const unsigned char* bytes, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
@@ -69,41 +86,151 @@ bool WriteAll(HANDLE file, const unsigned char* bytes, std::size_t count) {
     return true;
 }
 
+bool ReadAll(HANDLE file, std::string& bytes, LONGLONG size) {
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!MoveTo(file, 0)) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        const std::size_t left = bytes.size() - done;
+        if (!ReadFile(file, &bytes[done],
+                      static_cast<DWORD>(left < kLargestWrite ? left : kLargestWrite), &got,
+                      nullptr) ||
+            got == 0)
+            return false;
+        done += got;
+    }
+    return MoveTo(file, 0);
+}
+
+// The names earlier versions gave their new files (".<leaf>." and 16 hexadecimal digits) and
+// the backups of their replacements (the same and ".old").
+bool IsEarlierTemporaryName(const std::wstring& leaf, std::wstring candidate) {
+    constexpr std::size_t kDigits = 16;
+    if (candidate.size() > 4 && candidate.compare(candidate.size() - 4, 4, L".old") == 0)
+        candidate.resize(candidate.size() - 4);
+    if (candidate.size() != leaf.size() + 2 + kDigits || candidate[0] != L'.' ||
+        candidate.compare(1, leaf.size(), leaf) != 0 || candidate[leaf.size() + 1] != L'.')
+        return false;
+    for (std::size_t i = leaf.size() + 2; i < candidate.size(); ++i)
+        if (!((candidate[i] >= L'0' && candidate[i] <= L'9') ||
+              (candidate[i] >= L'a' && candidate[i] <= L'f') ||
+              (candidate[i] >= L'A' && candidate[i] <= L'F')))
+            return false;
+    return true;
+}
+
+// Removes the new files that earlier runs left beside `target` when they were killed: names of
+// the stream's own pattern that nobody has open. One a running stream holds (without sharing)
+// does not open, and stays.
+void RemoveLeftovers(const std::wstring& target) {
+    const std::wstring folder = FolderOf(target);
+    const std::wstring leaf = LeafOf(target);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"\\." + leaf + L".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring candidate = found.cFileName;
+        if (!IsTemporaryName(leaf, candidate) && !IsEarlierTemporaryName(leaf, candidate)) continue;
+        const std::wstring path = folder + L"\\" + found.cFileName;
+        // Deleted as this handle closes, if it opens at all.
+        FileHandle(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 }  // namespace
 
 struct FileStream::Native {
     // The file under the name, when there is one, open without sharing from the start.
     FileHandle existing;
-    // The new file beside it; invalid when writing in place.
+    // The new file beside it; invalid when writing in place or to a device.
     FileHandle temporary;
     std::wstring temporaryPath;
     std::wstring target;   // the name with links resolved: what the new file replaces
-    DWORD attributes = 0;  // the replaced file's, given to the new one as ReplaceFileW does
+    DWORD attributes = 0;  // the replaced file's, given to the new one
 
-    HANDLE Out() const { return temporary.Valid() ? temporary.Get() : existing.Get(); }
+    // Writing in place: what the file held, put back on any failure, and how far it is written.
+    bool inPlace = false;
+    std::string oldBytes;
+    LONGLONG written = 0;
+    LONGLONG reserved = 0;  // how far the file is known to have room
+    bool touched = false;   // the file may differ from oldBytes
 
-    // Removes the new file; the name keeps what it held.
+    bool Write(const unsigned char* bytes, std::size_t count) {
+        if (!inPlace)
+            return WriteAll(temporary.Valid() ? temporary.Get() : existing.Get(), bytes, count);
+        if (count == 0) return true;
+        touched = true;
+        const LONGLONG end = written + static_cast<LONGLONG>(count);
+        // The room first: a full disk refuses here, before an old byte changes.
+        if (end > reserved && !Reserve(end)) return false;
+        if (!MoveTo(existing.Get(), written) || !WriteAll(existing.Get(), bytes, count))
+            return false;
+        written = end;
+        return true;
+    }
+
+    // Makes the file take `end` bytes on the disk without changing what it holds. Where the
+    // system cannot allocate without writing (Wine), zeros are written past the old end.
+    bool Reserve(LONGLONG end) {
+        FILE_ALLOCATION_INFO room{};
+        room.AllocationSize.QuadPart = end;
+        if (SetFileInformationByHandle(existing.Get(), FileAllocationInfo, &room, sizeof room)) {
+            reserved = end;
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_NOT_SUPPORTED &&
+            error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION)
+            return false;
+        const std::string zeros(static_cast<std::size_t>(end - reserved), '\0');
+        if (!MoveTo(existing.Get(), reserved) ||
+            !WriteAll(existing.Get(), reinterpret_cast<const unsigned char*>(zeros.data()),
+                      zeros.size()) ||
+            !FlushFileBuffers(existing.Get()))
+            return false;
+        reserved = end;
+        return true;
+    }
+
+    // Puts the old bytes back, as far as the system lets.
+    void Restore() {
+        if (!inPlace || !touched) return;
+        const HANDLE file = existing.Get();
+        if (MoveTo(file, 0))
+            WriteAll(file, reinterpret_cast<const unsigned char*>(oldBytes.data()),
+                     oldBytes.size());
+        if (MoveTo(file, static_cast<LONGLONG>(oldBytes.size()))) SetEndOfFile(file);
+        FlushFileBuffers(file);
+        touched = false;
+    }
+
+    // Removes what was written; the name keeps what it held.
     void Discard() {
+        Restore();
         if (!temporary.Valid()) return;
         temporary.Close();
         DeleteFileW(temporaryPath.c_str());
     }
 
     bool MakeTemporary() {
+        RemoveLeftovers(target);
         static unsigned counter = 0;
         LARGE_INTEGER now{};
         QueryPerformanceCounter(&now);
-        const std::wstring prefix = FolderOf(target) + L"\\." + LeafOf(target) + L".";
+        const std::wstring prefix = TemporaryPrefix(target, L"\\/");
         for (int attempt = 0; attempt < 100; ++attempt) {
             const unsigned long long unique =
                 (static_cast<unsigned long long>(now.QuadPart) << 8) ^
-                (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ ++counter;
-            wchar_t suffix[17] = {};
-            for (int i = 0; i < 16; ++i)
-                suffix[i] = L"0123456789abcdef"[(unique >> (60 - 4 * i)) & 0xf];
-            const std::wstring path = prefix + suffix;
-            FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                (static_cast<unsigned long long>(GetCurrentProcessId()) << 36) ^ ++counter;
+            const std::wstring path = prefix + TemporarySuffix<wchar_t>(unique);
+            // Shared for deletion only, so that it can be renamed while this handle keeps
+            // everyone else, and the removal of leftovers, away from it.
+            FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
             if (file.Valid()) {
                 temporary = std::move(file);
                 temporaryPath = path;
@@ -117,6 +244,19 @@ struct FileStream::Native {
 
     // Puts the written file in place, flushed; false on any failure.
     bool Commit() {
+        if (inPlace) {
+            touched = true;
+            const HANDLE file = existing.Get();
+            // The new bytes are on the disk before the old ones beyond them go; a file that
+            // grew has nothing to cut, and one flush less in the time a crash would mix the two.
+            const bool cut = written < static_cast<LONGLONG>(oldBytes.size());
+            if (!FlushFileBuffers(file) || (cut && (!MoveTo(file, written) || !SetEndOfFile(file) ||
+                                                    !FlushFileBuffers(file)))) {
+                Restore();
+                return false;
+            }
+            return existing.Close();
+        }
         if (!temporary.Valid()) {
             // Devices have nothing to flush.
             const bool flushed =
@@ -127,57 +267,44 @@ struct FileStream::Native {
             Discard();
             return false;
         }
-        if (!temporary.Close()) {
-            DeleteFileW(temporaryPath.c_str());
-            return false;
+        // A rename does not carry the attributes over as a replacement of the file would.
+        if (existing.Valid()) {
+            FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+            basic.FileAttributes = attributes;
+            SetFileInformationByHandle(temporary.Get(), FileBasicInfo, &basic, sizeof basic);
         }
-        const bool replacing = existing.Valid();
-        existing.Close();  // ReplaceFileW opens it itself
+        existing.Close();  // a file open here cannot be renamed over
         bool placed = false;
-        if (replacing) {
-            // Wine's ReplaceFileW leaves the attributes behind; Windows' copies them itself.
-            SetFileAttributesW(temporaryPath.c_str(), attributes);
-            // With a backup name of ours a failure leaves no file we do not know of (Wine's
-            // leaves an empty one of its own otherwise); the backup goes once the new file is in.
-            const std::wstring backup = temporaryPath + L".old";
-            placed = ReplaceFileW(target.c_str(), temporaryPath.c_str(), backup.c_str(),
-                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
-            if (!placed && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-                // The old file went to the backup name, the new one did not follow: give it the
-                // name now, or give the old file its name back.
-                placed = MoveFileExW(temporaryPath.c_str(), target.c_str(),
-                                     MOVEFILE_WRITE_THROUGH) != FALSE;
-                if (!placed) MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-            }
-            // Only once the name holds a file again: the backup may be all that is left.
-            if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
-                DeleteFileW(backup.c_str());
-        } else {
+        for (int attempt = 0; attempt < kRetries && !placed; ++attempt) {
             placed = MoveFileExW(temporaryPath.c_str(), target.c_str(),
-                                 MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING) != FALSE;
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+            if (!placed && !HeldForAMoment(GetLastError())) break;
         }
+        const bool closed = temporary.Close();
         if (!placed) DeleteFileW(temporaryPath.c_str());
-        return placed;
+        return placed && closed;
     }
 };
 
-namespace {
+void FileStream::NativeDeleter::operator()(Native* native) const noexcept {
+    std::default_delete<Native>()(native);
+}
 
-using NativePtr = std::unique_ptr<FileStream::Native>;
-
-// Opens `name` ready for one write, or returns null having changed nothing.
-NativePtr Open(const std::string& name) {
-    auto native = std::make_unique<FileStream::Native>();
+FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
+    NativePtr native(new Native);
     native->target = win32::Widen(name);
     // A folder does not open this way, and a file opened elsewhere without sharing does not
     // open at all: both are refused here.
-    native->existing =
-        FileHandle(CreateFileW(native->target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    for (int attempt = 0; attempt < kRetries; ++attempt) {
+        native->existing =
+            FileHandle(CreateFileW(native->target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (native->existing.Valid() || !HeldForAMoment(GetLastError())) break;
+    }
     if (!native->existing.Valid()) {
         // Nothing by that name: a new file, unless the folder or the name itself is wrong.
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
-        return native->MakeTemporary() ? std::move(native) : nullptr;
+        return native->MakeTemporary() ? std::move(native) : NativePtr();
     }
     const HANDLE existing = native->existing.Get();
     // Devices are written to as they are.
@@ -189,39 +316,28 @@ NativePtr Open(const std::string& name) {
         return nullptr;
     native->target = FinalPathOf(existing, native->target);
     native->attributes = information.dwFileAttributes;
+    if (information.nNumberOfLinks == 1 && native->MakeTemporary()) return native;
     // A rename would take the file from its other names; a folder that takes no new file
-    // leaves only the old one to write.
-    if (information.nNumberOfLinks > 1 || !native->MakeTemporary()) {
-        LARGE_INTEGER start{};
-        if (!SetFilePointerEx(existing, start, nullptr, FILE_BEGIN) || !SetEndOfFile(existing))
-            return nullptr;
-    }
+    // leaves only the old one to write: in place.
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(existing, &size) || size.QuadPart > kLargestInPlace ||
+        !ReadAll(existing, native->oldBytes, size.QuadPart))
+        return nullptr;
+    native->inPlace = true;
+    native->reserved = size.QuadPart;
     return native;
 }
 
-}  // namespace
-
-FileStream::FileStream(const std::string& name) : name_(name), native_(Open(name)) {
-    if (!native_) throw Exception("Cannot create file " + name_);
+bool FileStream::WriteNative(Native& native, const unsigned char* bytes, std::size_t count) {
+    return native.Write(bytes, count);
 }
 
-FileStream::~FileStream() {
-    if (native_) native_->Commit();
+void FileStream::DiscardNative(Native& native) {
+    native.Discard();
 }
 
-std::size_t FileStream::Write(const void* buffer, std::size_t count) {
-    if (!native_ || !WriteAll(native_->Out(), static_cast<const unsigned char*>(buffer), count)) {
-        if (native_) native_->Discard();
-        native_.reset();
-        throw Exception("Cannot write file " + name_);
-    }
-    return count;
-}
-
-void FileStream::Close() {
-    if (!native_) return;
-    const NativePtr native = std::move(native_);
-    if (!native->Commit()) throw Exception("Cannot write file " + name_);
+bool FileStream::CommitNative(Native& native) {
+    return native.Commit();
 }
 
 }  // namespace ui

@@ -5,13 +5,14 @@
 
 #include "platform/ui/application.h"
 #include "platform/win32/app_window.h"
+#include "platform/win32/child_text.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/text.h"
 
 namespace ui {
 
 Form::~Form() {
-    if (Handle() != nullptr) DestroyWindow(static_cast<HWND>(Handle()));
+    if (Handle() != nullptr) DestroyWindow(Handle());
 }
 
 void Form::CreateHandle(const WindowProps& props) {
@@ -25,19 +26,18 @@ void Form::Show() {
 }
 
 void Form::Close() {
-    const auto window = static_cast<HWND>(Handle());
+    const HWND window = Handle();
     if (window == nullptr) return;
     ShowWindow(window, SW_HIDE);
     if (Application::Instance().MainForm() == this) PostQuitMessage(0);
 }
 
 bool Form::Visible() const {
-    return Handle() != nullptr && IsWindowVisible(static_cast<HWND>(Handle()));
+    return Handle() != nullptr && IsWindowVisible(Handle());
 }
 
 std::string Form::Caption() const {
-    return Handle() != nullptr ? win32::Narrow(win32::WindowText(static_cast<HWND>(Handle())))
-                               : std::string();
+    return win32::ControlText(Handle());
 }
 
 }  // namespace ui

@@ -1,8 +1,7 @@
+// The form's window: its frame and resolution, its children's places, and the messages of a
+// dialog-like window (focus, Enter, colours, closing, a change of DPI).
 #include "platform/win32/form_window.h"
 
-#include <commctrl.h>
-
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -60,7 +59,7 @@ HWND FormWindow::Create(ui::Form& form, const ui::WindowProps& props, HWND owner
 }
 
 FormWindow& FormWindow::Of(const ui::Form& form) {
-    const auto window = static_cast<HWND>(form.Handle());
+    const HWND window = form.Handle();
     auto* self = window != nullptr
                      ? reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA))
                      : nullptr;
@@ -95,19 +94,23 @@ HWND FormWindow::AddChild(const ChildKind& kind, const ui::ControlProps& props) 
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (child == nullptr)
         throw ui::Exception("Cannot create the control " + std::string(props.name));
-    children_.push_back(
-        Child{child, props.rect, kind.button, kind.fitText, kind.onFormColour, kind.visibleWidth});
-    if (kind.visibleWidth > 0)
-        SetWindowSubclass(child, &FormWindow::ClippedPaint, 0, reinterpret_cast<DWORD_PTR>(this));
+    Child added{};
+    added.window = child;
+    added.design = props.rect;
+    added.freeTo = props.freeTo;
+    added.button = kind.button;
+    added.place = kind.place != nullptr ? kind.place : &FormWindow::PlaceAsDesigned;
+    added.colours = kind.colours;
+    children_.push_back(added);
     WindowDc dc(window_);
-    PlaceChild(children_.back(), dc.Get());
+    children_.back().place(*this, children_.back(), dc.Get());
     return child;
 }
 
 void FormWindow::TextChanged(HWND child) {
     if (const Child* found = Find(child)) {
         WindowDc dc(window_);
-        PlaceChild(*found, dc.Get());
+        found->place(*this, *found, dc.Get());
         InvalidateRect(child, nullptr, TRUE);
     }
 }
@@ -118,55 +121,29 @@ const FormWindow::Child* FormWindow::Find(HWND window) const {
     return nullptr;
 }
 
-void FormWindow::PlaceChild(const Child& child, HDC dc) const {
-    const std::wstring text = WindowText(child.window);
-    int width = Scaled(child.design.width);
-    int height = Scaled(child.design.height);
-    HFONT font = fonts_->For(dc, text);
-    // A label keeps to the design's width, so that its text stays clear of its neighbours.
-    if (child.fitText) font = fonts_->FitWidth(dc, font, text, width);
+void FormWindow::PlaceAsDesigned(const FormWindow& form, const FormChild& child, HDC dc) {
+    const HFONT font = form.Fonts().For(dc, WindowText(child.window));
     SendMessageW(child.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (child.fitText && !text.empty()) {
-        // The design height holds the design font; a scaled face may reach a row further.
-        Selection selected(dc, font);
-        SIZE extent{};
-        if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent)) {
-            width = std::max(width, static_cast<int>(extent.cx));
-            height = std::max(height, static_cast<int>(extent.cy));
-        }
-    }
-    SetWindowPos(child.window, nullptr, Scaled(child.design.left), Scaled(child.design.top), width,
-                 height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(child.window, nullptr, form.Scaled(child.design.left),
+                 form.Scaled(child.design.top), form.Scaled(child.design.width),
+                 form.Scaled(child.design.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A child with a visible width paints only that far; the rest of its rectangle shows the form.
-// The control keeps its size (and so what it reports) and draws into the clipped context.
-LRESULT CALLBACK FormWindow::ClippedPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR id, DWORD_PTR data) {
-    auto* self = reinterpret_cast<FormWindow*>(data);
-    const Child* child = self != nullptr ? self->Find(window) : nullptr;
-    if (message == WM_PAINT && wParam == 0 && child != nullptr) {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(window, &paint);
-        RECT all{};
-        GetClientRect(window, &all);
-        RECT rest = all;
-        rest.left = std::min(all.right, static_cast<LONG>(self->Scaled(child->visibleWidth)));
-        FillRect(dc, &rest, GetSysColorBrush(SystemColorIndex(self->props_.color)));
-        IntersectClipRect(dc, 0, 0, rest.left, all.bottom);
-        DefSubclassProc(window, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, &FormWindow::ClippedPaint, id);
-    return DefSubclassProc(window, message, wParam, lParam);
+HBRUSH FormWindow::Background() const {
+    return GetSysColorBrush(SystemColorIndex(props_.color));
+}
+
+HBRUSH FormWindow::OnFormColours(const FormWindow& form, HDC dc) {
+    SetTextColor(dc, GetSysColor(SystemColorIndex(form.props_.font.color)));
+    SetBkColor(dc, GetSysColor(SystemColorIndex(form.props_.color)));
+    return form.Background();
 }
 
 void FormWindow::ApplyDpi(UINT dpi) {
     dpi_ = dpi;
     fonts_.emplace(props_.font, static_cast<UINT>(props_.pixelsPerInch), dpi);
     WindowDc dc(window_);
-    for (const Child& child : children_) PlaceChild(child, dc.Get());
+    for (const Child& child : children_) child.place(*this, child, dc.Get());
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -228,20 +205,15 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND: {
             RECT client{};
             GetClientRect(window_, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client,
-                     GetSysColorBrush(SystemColorIndex(props_.color)));
+            FillRect(reinterpret_cast<HDC>(wParam), &client, Background());
             return 1;
         }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
-            // Labels and check boxes sit on the window's own colour in the font's colour; a
-            // disabled edit keeps the system's greyed look.
+            // Each kind of control chooses its own colours; a disabled edit keeps the system's.
             const Child* child = Find(reinterpret_cast<HWND>(lParam));
-            if (child == nullptr || !child->onFormColour) break;
-            const auto dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, GetSysColor(SystemColorIndex(props_.font.color)));
-            SetBkColor(dc, GetSysColor(SystemColorIndex(props_.color)));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(SystemColorIndex(props_.color)));
+            if (child == nullptr || child->colours == nullptr) break;
+            return reinterpret_cast<LRESULT>(child->colours(*this, reinterpret_cast<HDC>(wParam)));
         }
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE)

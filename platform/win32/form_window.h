@@ -1,7 +1,9 @@
 #pragma once
 // The native side of one form: its window procedure, its fonts at the window's resolution, and
 // every child with its design rectangle, so that a change of DPI can lay the window out again.
-// The native window owns this object: it is freed when the window is destroyed.
+// What is particular to a kind of control (how it fits its text, its colours, its painting) its
+// control's file hands over with ChildKind. The native window owns this object: it is freed when
+// the window is destroyed.
 
 #include <windows.h>
 
@@ -12,20 +14,31 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/form_definition.h"
-#include "platform/win32/fonts.h"
+#include "platform/win32/font.h"
 #include "platform/win32/window_base.h"
 
 namespace ui::win32 {
 
-// How a control kind asks its form for a native child.
+class FormWindow;
+
+// A child as its form keeps it, to lay it out again at another resolution.
+struct FormChild {
+    HWND window;
+    ui::Rect design;
+    int freeTo;  // ControlProps::freeTo
+};
+
+// How a control kind asks its form for a native child, and what it adds to the form's handling.
 struct ChildKind {
     const wchar_t* windowClass;
     DWORD style;
     DWORD exStyle = 0;
     ui::Button* button = nullptr;  // the control a click of this child runs, if any
-    bool fitText = false;          // grows to its text so that nothing is clipped
-    bool onFormColour = false;     // drawn on the form's colour in the font's colour
-    int visibleWidth = 0;          // design pixels from the left that show; 0: all of it
+    // Sets the child's font and rectangle at the form's resolution; null: the scaled design
+    // rectangle and the face that shows the child's text (FormWindow::PlaceAsDesigned).
+    void (*place)(const FormWindow& form, const FormChild& child, HDC dc) = nullptr;
+    // Answers WM_CTLCOLORSTATIC or WM_CTLCOLORBTN for the child; null: the system's colours.
+    HBRUSH (*colours)(const FormWindow& form, HDC dc) = nullptr;
 };
 
 class FormWindow : public WindowBase<FormWindow> {
@@ -47,29 +60,31 @@ class FormWindow : public WindowBase<FormWindow> {
 
     void Show();
 
+    // For the controls' own placing and painting.
+    int Scaled(int value) const;
+    const FontSet& Fonts() const { return *fonts_; }
+    HBRUSH Background() const;
+    // Text in the font's colour on the form's own colour: a ChildKind::colours for a child that
+    // is drawn on the form.
+    static HBRUSH OnFormColours(const FormWindow& form, HDC dc);
+    static void PlaceAsDesigned(const FormWindow& form, const FormChild& child, HDC dc);
+
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
   private:
-    struct Child {
-        HWND window;
-        ui::Rect design;
+    struct Child : FormChild {
         ui::Button* button;
-        bool fitText;
-        bool onFormColour;
-        int visibleWidth;
+        decltype(ChildKind::place) place;
+        decltype(ChildKind::colours) colours;
     };
 
     friend class WindowBase<FormWindow>;
     FormWindow(ui::Form& form, const ui::WindowProps& props);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ClippedPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR data);
 
     const Child* Find(HWND window) const;
-    int Scaled(int value) const;
     void ApplyDpi(UINT dpi);
-    void PlaceChild(const Child& child, HDC dc) const;
     SIZE OuterSize() const;
     void RememberFocus();
     void RestoreFocus();

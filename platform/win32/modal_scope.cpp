@@ -1,3 +1,4 @@
+// Disables the program's windows around a message box and gives activation and focus back.
 #include "platform/win32/modal_scope.h"
 
 namespace ui::win32 {

@@ -13,10 +13,8 @@ namespace ui {
 
 namespace {
 
-LRESULT Ask(const Control& control, UINT message, WPARAM wParam) {
-    return control.Handle() != nullptr
-               ? SendMessageW(static_cast<HWND>(control.Handle()), message, wParam, 0)
-               : 0;
+LRESULT Ask(HWND bar, UINT message, WPARAM wParam) {
+    return bar != nullptr ? SendMessageW(bar, message, wParam, 0) : 0;
 }
 
 }  // namespace
@@ -24,6 +22,7 @@ LRESULT Ask(const Control& control, UINT message, WPARAM wParam) {
 void ProgressBar::Create(Form& parent, const ControlProps& props) {
     const win32::ChildKind kind{.windowClass = PROGRESS_CLASSW, .style = 0};
     const HWND window = win32::FormWindow::Of(parent).AddChild(kind, props);
+    widget_ = window;
     SendMessageW(window, PBM_SETRANGE32, static_cast<WPARAM>(props.range.min),
                  static_cast<LPARAM>(props.range.max));
     SendMessageW(window, PBM_SETPOS, static_cast<WPARAM>(props.range.position), 0);
@@ -33,13 +32,13 @@ void ProgressBar::Create(Form& parent, const ControlProps& props) {
 }
 
 int ProgressBar::Min() const {
-    return static_cast<int>(Ask(*this, PBM_GETRANGE, TRUE));
+    return static_cast<int>(Ask(widget_, PBM_GETRANGE, TRUE));
 }
 int ProgressBar::Max() const {
-    return static_cast<int>(Ask(*this, PBM_GETRANGE, FALSE));
+    return static_cast<int>(Ask(widget_, PBM_GETRANGE, FALSE));
 }
 int ProgressBar::Position() const {
-    return static_cast<int>(Ask(*this, PBM_GETPOS, 0));
+    return static_cast<int>(Ask(widget_, PBM_GETPOS, 0));
 }
 
 }  // namespace ui

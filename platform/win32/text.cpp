@@ -1,3 +1,4 @@
+// UTF-8 to and from the Windows API's UTF-16, and a window's text.
 #include "platform/win32/text.h"
 
 #include <climits>

@@ -1,17 +1,21 @@
-// The file stream's one table of cases and the loop that runs it: after each case every name
-// holds either what it held before or the complete new image, and nothing else was left behind.
+// The file stream's one table of cases, one test per case: after each, every name holds either
+// what it held before or the complete new image (as the case states), and nothing was left
+// behind. Then a reader polling the names while converts replace them.
 #include "tests/common/file_stream_contract.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "platform/ui/exception.h"
 #include "platform/ui/file_stream.h"
+#include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +28,7 @@ const std::string kLonger(20000, 'x');
 constexpr const char* kName = "gravir";
 constexpr const char* kOtherLink = "gravir-link";        // the second hard link
 constexpr const char* kLinkTarget = "elsewhere/target";  // what the symbolic link points to
+constexpr const char* kTemporaryStart = ".gravir.";      // the stream's new files beside it
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,13 +39,13 @@ void Put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every name under `folder`, subfolders included, relative to it.
+// Every name under `folder`, subfolders included, relative to it; a link is named as itself.
 std::set<std::string> NamesUnder(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error))
-        names.insert(fs::relative(it->path(), folder).generic_string());
+        names.insert(it->path().lexically_relative(folder).generic_string());
     return names;
 }
 
@@ -50,16 +55,54 @@ std::string Describe(const fs::path& path, const std::string& old) {
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) return "nothing";
     if (fs::is_directory(status)) return "a folder";
+    if (fs::is_fifo(status)) return "a named pipe";
     const std::string bytes = Read(path);
     if (bytes == Image()) return "the new image";
     if (!old.empty() && bytes == old) return "its old content";
-    if (bytes.empty()) return "nothing written (0 bytes)";
+    if (bytes.empty()) return "an empty file";
     return "something else (" + std::to_string(bytes.size()) + " bytes)";
 }
 
+std::string Words(Holds holds) {
+    switch (holds) {
+        case Holds::NewImage:
+            return "the new image";
+        case Holds::OldContent:
+            return "its old content";
+        case Holds::Nothing:
+            return "nothing";
+        case Holds::EmptyFile:
+            return "an empty file";
+        case Holds::Folder:
+            return "a folder";
+        case Holds::Pipe:
+            return "a named pipe";
+    }
+    return "?";
+}
+
 bool HasOldFile(Situation s) {
-    return s != Situation::NewFile && s != Situation::FolderOfThatName &&
-           s != Situation::FolderNotWritable;
+    switch (s) {
+        case Situation::NewFile:
+        case Situation::FolderOfThatName:
+        case Situation::FolderNotWritable:
+        case Situation::PipeWithoutReader:
+        case Situation::PipeWithReader:
+        case Situation::AnotherStreamRunning:
+        case Situation::LinkToNowhere:
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool IsSymbolicLink(Situation s) {
+    return s == Situation::SymbolicLink || s == Situation::LinkToNowhere ||
+           s == Situation::OwnLinkInSharedFolder || s == Situation::ForeignLinkInSharedFolder;
+}
+
+bool HasSecondHardLink(Situation s) {
+    return s == Situation::HardLink || s == Situation::HardLinkFullDisk;
 }
 
 }  // namespace
@@ -77,162 +120,272 @@ const std::vector<Case>& Cases() {
     using S = Situation;
     using St = Steps;
     using O = Outcome;
+    using H = Holds;
     using P = Placement;
+    // clang-format off
     static const std::vector<Case> cases = {
-        {"a new file", S::NewFile, 0, St::WriteAndClose, O::Written, P::NotChecked},
-        {"an existing longer file", S::LongerFile, 0, St::WriteAndClose, O::Written, P::Replaced},
-        {"closed by the destructor alone", S::LongerFile, 0, St::WriteThenDestructor, O::Written,
-         P::Replaced},
-        {"nothing written, closed by the destructor", S::LongerFile, 0, St::NothingWritten,
-         O::Written, P::Replaced},
-        {"a write after close", S::NewFile, 0, St::WriteAfterClose, O::Written, P::NotChecked},
-        {"a read-only file", S::ReadOnlyFile, 0, St::WriteAndClose, O::CreateRefused,
+        {"NewFile", "a new file",
+         S::NewFile, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
+        {"LongerFile", "an existing longer file",
+         S::LongerFile, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"ClosedByTheDestructor", "closed by the destructor alone",
+         S::LongerFile, 0, St::WriteThenDestructor, O::Written, H::NewImage, P::Replaced},
+        {"NothingWritten", "nothing written, closed by the destructor",
+         S::LongerFile, 0, St::NothingWritten, O::Written, H::EmptyFile, P::Replaced},
+        {"WriteAfterClose", "a write after close",
+         S::NewFile, 0, St::WriteAfterClose, O::Written, H::NewImage, P::NotChecked},
+        {"ReadOnlyFile", "a read-only file",
+         S::ReadOnlyFile, 0, St::WriteAndClose, O::CreateRefused, H::OldContent, P::NotChecked},
+        {"FolderOfThatName", "a folder of that name",
+         S::FolderOfThatName, 0, St::WriteAndClose, O::CreateRefused, H::Folder, P::NotChecked},
+        {"HeldElsewhere", "a file another process holds",
+         S::HeldElsewhere, 0, St::WriteAndClose, O::CreateRefused, H::OldContent, P::NotChecked},
+        {"SymbolicLink", "a symbolic link: the file it points to is replaced",
+         S::SymbolicLink, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"LinkToNowhere", "a symbolic link to no file: the file is made where it points",
+         S::LinkToNowhere, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
+        {"HardLink", "a file with a second hard link: written in place",
+         S::HardLink, 0, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
+        {"FullDiskNoByte", "a full disk: no byte free",
+         S::FullDisk, 0, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"FullDiskOneBlock", "a full disk: one block free",
+         S::FullDisk, 4096, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"FullDiskAllButOneBlock", "a full disk: all but the last block free",
+         S::FullDisk, 12288, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"NearlyFullDisk", "a nearly full disk with room for the image",
+         S::FullDisk, 16384, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"HardLinkFullDisk", "a second hard link on a full disk: both names keep the old bytes",
+         S::HardLinkFullDisk, 0, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"HardLinkFullDiskOneBlock", "a second hard link, one block free",
+         S::HardLinkFullDisk, 4096, St::WriteAndClose, O::WriteFails, H::OldContent,
          P::NotChecked},
-        {"a folder of that name", S::FolderOfThatName, 0, St::WriteAndClose, O::CreateRefused,
+        {"HardLinkNearlyFullDisk", "a second hard link, room for the image: written in place",
+         S::HardLinkFullDisk, 16384, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
+        {"NoFileBesideNoRoom", "no inode and no space left: the old bytes stay",
+         S::NoFileBeside, 0, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"NoFileBesideRoom", "no inode left, room for the image: written in place",
+         S::NoFileBeside, 16384, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
+        {"FileSizeLimit0", "a file-size limit of 0 bytes",
+         S::FileSizeLimit, 0, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"FileSizeLimit1", "a file-size limit of 1 byte",
+         S::FileSizeLimit, 1, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"FileSizeLimit4096", "a file-size limit of 4096 bytes",
+         S::FileSizeLimit, 4096, St::WriteAndClose, O::WriteFails, H::OldContent, P::NotChecked},
+        {"FileSizeLimitOneShort", "a file-size limit one byte short of the image",
+         S::FileSizeLimit, 12584, St::WriteAndClose, O::WriteFails, H::OldContent,
          P::NotChecked},
-        {"a file another process holds", S::HeldElsewhere, 0, St::WriteAndClose, O::CreateRefused,
+        {"FileSizeLimitExact", "a file-size limit of exactly the image",
+         S::FileSizeLimit, 12585, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"FolderNotWritable", "a folder without write access",
+         S::FolderNotWritable, 0, St::WriteAndClose, O::CreateRefused, H::Nothing,
          P::NotChecked},
-        {"a symbolic link: the file it points to is replaced", S::SymbolicLink, 0,
-         St::WriteAndClose, O::Written, P::Replaced},
-        {"a file with a second hard link: written in place", S::HardLink, 0, St::WriteAndClose,
-         O::Written, P::InPlace},
-        {"a full disk: no byte free", S::FullDisk, 0, St::WriteAndClose, O::WriteFails,
+        {"FolderNotWritableFileIs", "a folder without write access, the file writable: in place",
+         S::FolderNotWritableFileIs, 0, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
+        {"FolderNotWritableFileSizeLimit", "the same with a file-size limit: the old bytes stay",
+         S::FolderNotWritableFileIs, 4096, St::WriteAndClose, O::WriteFails, H::OldContent,
          P::NotChecked},
-        {"a full disk: one block free", S::FullDisk, 4096, St::WriteAndClose, O::WriteFails,
+        {"OwnerCannotBeKept", "a file whose owner cannot be kept: written in place",
+         S::OwnerCannotBeKept, 0, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
+        {"PipeWithoutReader", "a named pipe nobody reads",
+         S::PipeWithoutReader, 0, St::WriteAndClose, O::CreateRefused, H::Pipe, P::NotChecked},
+        {"PipeWithReader", "a named pipe with a reader: the reader gets the image",
+         S::PipeWithReader, 0, St::WriteAndClose, O::Written, H::Pipe, P::NotChecked},
+        {"OwnLinkInSharedFolder", "this user's link in a sticky folder all may write",
+         S::OwnLinkInSharedFolder, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"ForeignLinkInSharedFolder", "another user's link there: not followed",
+         S::ForeignLinkInSharedFolder, 0, St::WriteAndClose, O::CreateRefused, H::OldContent,
          P::NotChecked},
-        {"a full disk: all but the last block free", S::FullDisk, 12288, St::WriteAndClose,
-         O::WriteFails, P::NotChecked},
-        {"a nearly full disk with room for the image", S::FullDisk, 16384, St::WriteAndClose,
-         O::Written, P::Replaced},
-        {"a file-size limit of 0 bytes", S::FileSizeLimit, 0, St::WriteAndClose, O::WriteFails,
-         P::NotChecked},
-        {"a file-size limit of 1 byte", S::FileSizeLimit, 1, St::WriteAndClose, O::WriteFails,
-         P::NotChecked},
-        {"a file-size limit of 4096 bytes", S::FileSizeLimit, 4096, St::WriteAndClose,
-         O::WriteFails, P::NotChecked},
-        {"a file-size limit one byte short of the image", S::FileSizeLimit, 12584,
-         St::WriteAndClose, O::WriteFails, P::NotChecked},
-        {"a file-size limit of exactly the image", S::FileSizeLimit, 12585, St::WriteAndClose,
-         O::Written, P::Replaced},
-        {"a folder without write access", S::FolderNotWritable, 0, St::WriteAndClose,
-         O::CreateRefused, P::NotChecked},
-        {"a folder without write access, the file writable: written in place",
-         S::FolderNotWritableFileIs, 0, St::WriteAndClose, O::Written, P::InPlace},
-        {"a file whose owner cannot be kept: written in place", S::OwnerCannotBeKept, 0,
-         St::WriteAndClose, O::Written, P::InPlace},
+        {"LeftoverOfAKilledRun", "an earlier run killed after writing: its file is removed",
+         S::LeftoverOfAKilledRun, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"AnotherStreamRunning", "another process's stream still open: its file is kept",
+         S::AnotherStreamRunning, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
     };
+    // clang-format on
     return cases;
 }
 
-void RunEveryCase(ContractPlatform& platform, const fs::path& scratch) {
-    int index = 0;
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.what);
-        const fs::path here = scratch / ("case-" + std::to_string(++index));
-        fs::create_directory(here);
-        fs::current_path(here);
-        const std::string old = c.situation == Situation::LongerFile ? kLonger : kOld;
-        if (HasOldFile(c.situation)) Put(kName, old);
-        if (c.situation == Situation::FolderOfThatName) {
-            fs::create_directory(kName);
-            Put(fs::path(kName) / "inside", kOld);
-        }
-        if (c.situation == Situation::SymbolicLink) {
-            fs::remove(kName);
-            fs::create_directory("elsewhere");
-            Put(kLinkTarget, old);
-            std::error_code error;
-            fs::create_symlink(kLinkTarget, kName, error);
-            if (error) {
-                std::printf("[ contract ] %s: skipped, no symbolic link here (%s)\n", c.what,
-                            error.message().c_str());
-                fs::current_path(scratch);
-                continue;
-            }
-        }
-        if (c.situation == Situation::HardLink) fs::create_hard_link(kName, kOtherLink);
-
-        Arranged arranged = platform.Arrange(c, here, old);
-        if (!arranged.skipped.empty()) {
-            std::printf("[ contract ] %s: skipped, %s\n", c.what, arranged.skipped.c_str());
-            arranged.keep.reset();
-            fs::current_path(scratch);
-            continue;
-        }
-        const fs::path folder = arranged.folder.empty() ? here : arranged.folder;
-        fs::current_path(folder);
-        const std::set<std::string> namesBefore = NamesUnder(folder);
-        const std::string idBefore = HasOldFile(c.situation) ? platform.FileId(kName) : "";
-
-        std::string createError, writeError, laterError;
-        try {
-            ui::FileStream stream(kName);
-            writeError = MessageOf([&] {
-                if (c.steps != Steps::NothingWritten) {
-                    EXPECT_EQ(stream.Write(Image().data(), Image().size()), Image().size());
-                }
-                if (c.steps == Steps::WriteAndClose || c.steps == Steps::WriteAfterClose)
-                    stream.Close();
-            });
-            if (c.steps == Steps::WriteAfterClose && writeError.empty()) {
-                laterError = MessageOf([&] { stream.Write("x", 1); });
-                EXPECT_EQ(MessageOf([&] { stream.Close(); }), "") << "a second Close()";
-                EXPECT_EQ(laterError, "Cannot write file gravir");
-            }
-        } catch (const ui::Exception& error) {
-            createError = error.Message();
-        }
-        arranged.keep.reset();
-
-        EXPECT_EQ(createError,
-                  c.outcome == Outcome::CreateRefused ? "Cannot create file gravir" : "");
-        EXPECT_EQ(writeError, c.outcome == Outcome::WriteFails ? "Cannot write file gravir" : "");
-
-        // What the name holds now, read through a link.
-        const std::string held = Describe(kName, old);
-        std::string expected;
-        if (c.outcome == Outcome::Written)
-            expected =
-                c.steps == Steps::NothingWritten ? "nothing written (0 bytes)" : "the new image";
-        else if (c.situation == Situation::FolderOfThatName)
-            expected = "a folder";
-        else
-            expected = HasOldFile(c.situation) ? "its old content" : "nothing";
-        EXPECT_EQ(held, expected);
-        if (c.situation == Situation::FolderOfThatName) {
-            EXPECT_EQ(Read("gravir/inside"), kOld);
-        }
-        if (c.situation == Situation::SymbolicLink) {
-            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kName))) << "the link stays a link";
-        }
-        if (c.situation == Situation::HardLink) {
-            EXPECT_EQ(Describe(kOtherLink, old), expected);
-        }
-
-        std::string placement;
-        if (HasOldFile(c.situation) && c.outcome == Outcome::Written) {
-            const bool replaced = platform.FileId(kName) != idBefore;
-            placement = replaced ? ", replaced by a new file" : ", written in place";
-            if (c.placement == Placement::Replaced) {
-                EXPECT_TRUE(replaced) << "not replaced";
-            }
-            if (c.placement == Placement::InPlace) {
-                EXPECT_FALSE(replaced) << "not in place";
-            }
-        }
-
-        // Nothing left behind: every name there now was there before, or is the one written.
-        std::set<std::string> allowed = namesBefore;
-        allowed.insert(kName);
-        for (const std::string& name : NamesUnder(folder)) {
-            EXPECT_TRUE(allowed.count(name) == 1) << "left behind: " << name;
-        }
-        std::printf("[ contract ] %s: %s%s%s\n", c.what,
-                    createError.empty() ? (writeError.empty() ? "" : "\"Cannot write file\"; ")
-                                        : "\"Cannot create file\"; ",
-                    ("gravir holds " + held).c_str(), placement.c_str());
-        fs::current_path(scratch);
-    }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
 }
+
+namespace {
+
+class FileStreamContract : public testing::TestWithParam<Case> {
+  protected:
+    testing_support::ScratchFolder scratch_{"qj-file-stream"};
+};
+
+TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
+    const Case& c = GetParam();
+    const std::unique_ptr<ContractPlatform> platform = MakeContractPlatform();
+    const fs::path here = scratch_ / "case";
+    fs::create_directory(here);
+    fs::current_path(here);
+    // Longer than the image where the file is written over: its old end must go.
+    const bool longer = c.situation == Situation::LongerFile ||
+                        c.situation == Situation::HardLink ||
+                        c.situation == Situation::FolderNotWritableFileIs ||
+                        c.situation == Situation::OwnerCannotBeKept;
+    const std::string old = longer ? kLonger : kOld;
+    if (HasOldFile(c.situation)) Put(kName, old);
+    if (c.situation == Situation::FolderOfThatName) {
+        fs::create_directory(kName);
+        Put(fs::path(kName) / "inside", kOld);
+    }
+    if (IsSymbolicLink(c.situation)) {
+        fs::remove(kName);
+        fs::create_directory("elsewhere");
+        if (c.situation != Situation::LinkToNowhere) Put(kLinkTarget, old);
+        std::error_code error;
+        fs::create_symlink(kLinkTarget, kName, error);
+        if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
+    }
+    if (c.situation == Situation::HardLink) fs::create_hard_link(kName, kOtherLink);
+
+    Arranged arranged = platform->Arrange(c, here, old);
+    if (!arranged.skipped.empty()) {
+        arranged.keep.reset();
+        GTEST_SKIP() << arranged.skipped;
+    }
+    ASSERT_FALSE(testing::Test::HasFailure()) << "the situation was not brought about";
+    const fs::path folder = arranged.folder.empty() ? here : arranged.folder;
+    fs::current_path(folder);
+    if (c.situation == Situation::LeftoverOfAKilledRun) {
+        // Near the pattern, but not a leftover of this name's stream: another file's, or not
+        // a stream's at all. They stay.
+        for (const char* other : {".ramka.abcd1234", "gravir.abcd1234", ".gravir-abcd1234"})
+            Put(other, kOld);
+    }
+    const std::set<std::string> namesBefore = NamesUnder(folder);
+    const std::string idBefore = HasOldFile(c.situation) ? platform->FileId(kName) : "";
+
+    std::string createError, writeError, laterError;
+    try {
+        ui::FileStream stream(kName);
+        writeError = MessageOf([&] {
+            if (c.steps != Steps::NothingWritten) {
+                EXPECT_EQ(stream.Write(Image().data(), Image().size()), Image().size());
+            }
+            if (c.steps == Steps::WriteAndClose || c.steps == Steps::WriteAfterClose)
+                stream.Close();
+        });
+        if (c.steps == Steps::WriteAfterClose && writeError.empty()) {
+            laterError = MessageOf([&] { stream.Write("x", 1); });
+            EXPECT_EQ(MessageOf([&] { stream.Close(); }), "") << "a second Close()";
+            EXPECT_EQ(laterError, "Cannot write file gravir");
+        }
+    } catch (const ui::Exception& error) {
+        createError = error.Message();
+    }
+    arranged.keep.reset();
+
+    EXPECT_EQ(createError, c.outcome == Outcome::CreateRefused ? "Cannot create file gravir" : "");
+    EXPECT_EQ(writeError, c.outcome == Outcome::WriteFails ? "Cannot write file gravir" : "");
+
+    // What every name holds now, read through a link.
+    const std::string held = Describe(kName, old);
+    EXPECT_EQ(held, Words(c.holds));
+    if (c.situation == Situation::FolderOfThatName) {
+        EXPECT_EQ(Read("gravir/inside"), kOld);
+    }
+    if (IsSymbolicLink(c.situation)) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kName))) << "the link stays a link";
+        EXPECT_EQ(Describe(here / kLinkTarget, old), Words(c.holds)) << "the link's target";
+    }
+    if (HasSecondHardLink(c.situation)) {
+        EXPECT_EQ(Describe(kOtherLink, old), Words(c.holds)) << "the second hard link";
+    }
+
+    std::string placement;
+    if (HasOldFile(c.situation) && c.outcome == Outcome::Written) {
+        const bool replaced = platform->FileId(kName) != idBefore;
+        placement = replaced ? ", replaced by a new file" : ", written in place";
+        if (c.placement == Placement::Replaced) {
+            EXPECT_TRUE(replaced) << "not replaced";
+        }
+        if (c.placement == Placement::InPlace) {
+            EXPECT_FALSE(replaced) << "not in place";
+        }
+    }
+
+    // Nothing left behind: every name there now was there before, or is the one written; and
+    // no new file of a stream's, not even one an earlier, killed run left. Nothing else went.
+    std::set<std::string> allowed = namesBefore;
+    allowed.insert(kName);
+    if (c.situation == Situation::LinkToNowhere) allowed.insert(kLinkTarget);
+    const std::set<std::string> namesAfter = NamesUnder(folder);
+    for (const std::string& name : namesAfter) {
+        EXPECT_TRUE(allowed.count(name) == 1) << "left behind: " << name;
+        EXPECT_NE(name.rfind(kTemporaryStart, 0), 0u) << "a stream's new file is left: " << name;
+    }
+    for (const std::string& name : namesBefore) {
+        if (name.rfind(kTemporaryStart, 0) != 0) {
+            EXPECT_EQ(namesAfter.count(name), 1u) << "removed: " << name;
+        }
+    }
+    std::printf("[ contract ] %s: %s%s%s\n", c.what,
+                createError.empty() ? (writeError.empty() ? "" : "\"Cannot write file\"; ")
+                                    : "\"Cannot create file\"; ",
+                ("gravir holds " + held).c_str(), placement.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, FileStreamContract, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// While ten converts replace both names, a reader polling them never finds one missing, nor
+// anything but the whole old or the whole new content (a name held at that moment is no read).
+TEST(FileStreamWhileConverting, AReaderPollingTheNamesNeverFindsOneMissingOrPartial) {
+    testing_support::ScratchFolder scratch("qj-file-stream");
+    const std::unique_ptr<ContractPlatform> platform = MakeContractPlatform();
+    const std::string images[2] = {Image(), Image().substr(0, 5430)};
+    const char* names[2] = {"gravir", "ramka"};
+    for (int i = 0; i < 2; ++i) Put(names[i], kOld);
+    std::atomic<bool> done{false};
+    long reads = 0, missing = 0, partial = 0, busy = 0;
+    std::thread reader([&] {
+        std::string bytes;
+        while (!done.load()) {
+            for (int i = 0; i < 2; ++i) {
+                switch (platform->ReadWhole(scratch / names[i], bytes)) {
+                    case ReadResult::Missing:
+                        ++missing;
+                        break;
+                    case ReadResult::Busy:
+                        ++busy;
+                        break;
+                    case ReadResult::Read:
+                        ++reads;
+                        if (bytes != kOld && bytes != images[i]) ++partial;
+                        break;
+                }
+            }
+        }
+    });
+    std::string failure;
+    for (int convert = 0; convert < 10 && failure.empty(); ++convert) {
+        for (int i = 0; i < 2 && failure.empty(); ++i) {
+            failure = MessageOf([&] {
+                ui::FileStream stream(names[i]);
+                stream.Write(images[i].data(), images[i].size());
+                stream.Close();
+            });
+        }
+    }
+    done = true;
+    reader.join();
+    std::printf("%ld whole reads, %ld missing, %ld partial, %ld held at that moment\n", reads,
+                missing, partial, busy);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(partial, 0);
+    EXPECT_TRUE(Read(scratch / "gravir") == images[0]) << "gravir is not the new image";
+    EXPECT_TRUE(Read(scratch / "ramka") == images[1]) << "ramka is not the new image";
+    EXPECT_EQ(NamesUnder(scratch.Path()), (std::set<std::string>{"gravir", "ramka"}));
+}
+
+}  // namespace
 
 }  // namespace file_stream_contract

@@ -1,11 +1,12 @@
 #pragma once
 // What the file stream promises on every platform, as one table of cases run against either
-// backend: what each situation gives and what every name holds afterwards. How a situation is
-// brought about (a file held by another process, a read-only file, a full disk) is the backend
-// test's part, behind ContractPlatform.
+// backend, one test per case: what each situation gives and what every name holds afterwards.
+// How a situation is brought about (a file held by another process, a read-only file, a full
+// disk) is the backend test's part, behind ContractPlatform.
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,21 @@ enum class Situation {
     FolderOfThatName,
     HeldElsewhere,
     SymbolicLink,
+    LinkToNowhere,  // a symbolic link to a name in an existing folder that holds no file
     HardLink,
-    FullDisk,                 // amount: the bytes left free beside the old file
-    FileSizeLimit,            // amount: the largest file the process may write
-    FolderNotWritable,        // and no file of that name
-    FolderNotWritableFileIs,  // the file itself may be written
-    OwnerCannotBeKept,        // the file belongs to someone the process cannot give a file to
+    FullDisk,                   // amount: the bytes left free beside the old file
+    HardLinkFullDisk,           // the same, the file having a second hard link
+    NoFileBeside,               // no inode left for a new file; amount: the bytes left free
+    FileSizeLimit,              // amount: the largest file the process may write
+    FolderNotWritable,          // and no file of that name
+    FolderNotWritableFileIs,    // the file itself may be written
+    OwnerCannotBeKept,          // the file belongs to someone the process cannot give a file to
+    PipeWithoutReader,          // the name is a named pipe nobody has open
+    PipeWithReader,             // the same, with a reader taking what comes
+    OwnLinkInSharedFolder,      // a symbolic link of this user in a sticky folder all may write
+    ForeignLinkInSharedFolder,  // the same link, made by another user
+    LeftoverOfAKilledRun,       // an earlier stream on the name was killed after writing
+    AnotherStreamRunning,       // another process's stream on the same new name is still open
 };
 
 enum class Steps {
@@ -37,19 +47,27 @@ enum class Steps {
 
 enum class Outcome { Written, CreateRefused, WriteFails };
 
-// How an existing file is written: the name given a new file, or the old file emptied.
+// What a name holds afterwards (read through a symbolic link).
+enum class Holds { NewImage, OldContent, Nothing, EmptyFile, Folder, Pipe };
+
+// How an existing file is written: the name given a new file, or the old file written over.
 enum class Placement { Replaced, InPlace, NotChecked };
 
 struct Case {
+    const char* name;  // the test's name
     const char* what;
     Situation situation;
     unsigned long long amount;
     Steps steps;
     Outcome outcome;
+    Holds holds;  // every name of the file: the second hard link and the link's target too
     Placement placement;
 };
 
 const std::vector<Case>& Cases();
+
+// A failing case names itself in GoogleTest's output by its name, not by its bytes.
+void PrintTo(const Case& c, std::ostream* out);
 
 // What the platform made of a situation.
 struct Arranged {
@@ -57,6 +75,8 @@ struct Arranged {
     std::shared_ptr<void> keep;    // held while the stream runs, released before the check
     std::filesystem::path folder;  // where the stream runs, when not the case's own folder
 };
+
+enum class ReadResult { Read, Missing, Busy };
 
 // One backend's way of bringing the platform-specific situations about.
 class ContractPlatform {
@@ -68,10 +88,13 @@ class ContractPlatform {
                              const std::string& old) = 0;
     // What tells one file from another: a rename changes it, writing in place keeps it.
     virtual std::string FileId(const std::filesystem::path& path) = 0;
+    // Reads a whole file as another program would, telling a missing name from one that is
+    // there but cannot be opened at this moment.
+    virtual ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes) = 0;
 };
 
-// Runs every case of the table, each in a folder of its own under `scratch`.
-void RunEveryCase(ContractPlatform& platform, const std::filesystem::path& scratch);
+// Defined by each backend's test: a fresh platform for one case.
+std::unique_ptr<ContractPlatform> MakeContractPlatform();
 
 // The image every case writes: the size of the larger sample, zeros included.
 const std::string& Image();

@@ -23,6 +23,21 @@ TEST(Form1Definition, CreatesControlsInTabOrderEachAfterItsLabel) {
     EXPECT_EQ(names, expected);
 }
 
+// A label may grow up to the control right of it on its rows, else to the window's edge; the
+// check boxes left of Label2 and Label3 and the edits below Label4 and Label5 do not stop them.
+TEST(Form1Definition, GivesEachLabelTheRoomUpToTheControlBesideIt) {
+    const auto& def = TForm1::Definition();
+    const std::pair<const char*, int> rooms[] = {
+        {"Label1", 317}, {"Label2", 317}, {"Label3", 317}, {"Label4", 317}, {"Label5", 176}};
+    for (const auto& [name, freeTo] : rooms) {
+        std::size_t row = def.controls.size();
+        for (std::size_t i = 0; i < def.controls.size(); ++i)
+            if (def.controls[i].name == name) row = i;
+        ASSERT_LT(row, def.controls.size()) << name;
+        EXPECT_EQ(ui::FreeToRightOf(def, row), freeTo) << name;
+    }
+}
+
 TEST(Form1Definition, BindsEachEnabledButtonToItsCommand) {
     struct Binding {
         const char* name;

@@ -1,7 +1,8 @@
-// The file stream on Linux: the common table of cases with Linux's ways of holding a file,
-// making it read-only and filling a disk, and what only Linux has: the new file's descriptor,
-// mode and owner kept across the replacement, a device written as it is, two processes writing
-// the same names at once, and the permission cases run again as an unprivileged user.
+// The file stream on Linux: the common table of cases with Linux's ways of bringing them about
+// (a lock held elsewhere, small file systems filled or left without inodes, pipes, links in a
+// shared folder, another process's stream killed or still running), the table again as an
+// unprivileged user, and what only Linux has: the new file's descriptor, mode and owner kept
+// across the replacement, a device written as it is, two processes writing the same names.
 #include "platform/ui/file_stream.h"
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/exception.h"
@@ -106,6 +109,112 @@ class FileSizeLimit {
     bool set_ = false;
 };
 
+// A reader of a named pipe, open before the stream opens it, taking everything that comes
+// until released; then what it got must be the image.
+class PipeReader {
+  public:
+    explicit PipeReader(const char* name) : fd_(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        thread_ = std::thread([this] {
+            char chunk[4096];
+            for (bool last = false;;) {
+                const ssize_t got = read(fd_, chunk, sizeof chunk);
+                if (got > 0) {
+                    received_.append(chunk, static_cast<std::size_t>(got));
+                    continue;
+                }
+                if (last) break;
+                last = released_.load();  // one more round after the release drains the rest
+                usleep(1000);
+            }
+        });
+    }
+    ~PipeReader() {
+        released_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) close(fd_);
+        EXPECT_EQ(received_, file_stream_contract::Image()) << "what the reader got";
+    }
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+    bool Open() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+    std::atomic<bool> released_{false};
+    std::string received_;
+    std::thread thread_;
+};
+
+// Another process with a stream on "gravir": it writes the image and then either waits to be
+// killed (what it leaves is a killed run's) or, when released, closes the stream and exits
+// with 0 when that succeeded.
+class OtherStream {
+  public:
+    enum class Then { WaitToBeKilled, CloseWhenReleased };
+    explicit OtherStream(Then then) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            const std::string failure = file_stream_contract::MessageOf([&] {
+                ui::FileStream stream("gravir");
+                if (then == Then::CloseWhenReleased) {
+                    (void)!write(ready[1], "y", 1);
+                    char ignored;
+                    (void)!read(release_[0], &ignored, 1);
+                }
+                const std::string& image = file_stream_contract::Image();
+                stream.Write(image.data(), image.size());
+                if (then == Then::WaitToBeKilled) {
+                    (void)!write(ready[1], "y", 1);
+                    for (;;) pause();
+                }
+                stream.Close();
+            });
+            _exit(failure.empty() ? 0 : 1);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char state = 'n';
+        started_ = read(ready[0], &state, 1) == 1 && state == 'y';
+        close(ready[0]);
+        if (then == Then::WaitToBeKilled && pid_ > 0) {
+            kill(pid_, SIGKILL);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status));
+            pid_ = -1;
+        }
+    }
+    ~OtherStream() {
+        close(release_[1]);
+        if (pid_ <= 0) return;
+        int status = -1;
+        waitpid(pid_, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the other stream could not put its file under the name: " << status;
+    }
+    OtherStream(const OtherStream&) = delete;
+    OtherStream& operator=(const OtherStream&) = delete;
+    bool Started() const { return started_; }
+
+  private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+// How many of the stream's new files for "gravir" the current folder holds.
+int TemporariesOfGravir() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(".gravir.", 0) == 0) ++count;
+    return count;
+}
+
 // Linux's ways of bringing the contract's situations about. The small file systems it mounts
 // (as root) are unmounted when it goes.
 class LinuxPlatform : public file_stream_contract::ContractPlatform {
@@ -127,6 +236,8 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
                 return {"", holder, {}};
             }
             case Situation::FullDisk:
+            case Situation::HardLinkFullDisk:
+            case Situation::NoFileBeside:
                 return SmallDisk(c, here, old);
             case Situation::FileSizeLimit: {
                 auto limit = std::make_shared<FileSizeLimit>(c.amount);
@@ -134,18 +245,51 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
                 return {"", limit, {}};
             }
             case Situation::FolderNotWritable:
-            case Situation::FolderNotWritableFileIs:
+            case Situation::FolderNotWritableFileIs: {
                 if (root) return {"root writes anywhere; the run as nobody has it", {}, {}};
                 fs::permissions(
                     here, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-                return {};
+                if (c.amount == 0) return {};
+                auto limit = std::make_shared<FileSizeLimit>(c.amount);
+                EXPECT_TRUE(limit->Set());
+                return {"", limit, {}};
+            }
             case Situation::OwnerCannotBeKept: {
                 if (root) return {"root can give any owner; the run as nobody has it", {}, {}};
                 const char* prepared = getenv(kForeignOwnerVariable);
                 if (prepared == nullptr) return {"no file of another owner prepared", {}, {}};
                 WriteAll(fs::path(prepared) / "gravir", old);  // writable by all, owned by root
                 return {"", {}, prepared};
+            }
+            case Situation::PipeWithoutReader:
+                EXPECT_EQ(mkfifo("gravir", 0666), 0);
+                return {};
+            case Situation::PipeWithReader: {
+                EXPECT_EQ(mkfifo("gravir", 0666), 0);
+                auto reader = std::make_shared<PipeReader>("gravir");
+                EXPECT_TRUE(reader->Open());
+                return {"", reader, {}};
+            }
+            case Situation::OwnLinkInSharedFolder:
+                EXPECT_EQ(chmod(here.c_str(), 01777), 0);
+                return {};
+            case Situation::ForeignLinkInSharedFolder:
+                if (!root) return {"giving a link to another user needs root", {}, {}};
+                EXPECT_EQ(chmod(here.c_str(), 01777), 0);
+                EXPECT_EQ(lchown("gravir", 65534, 65534), 0);
+                return {};
+            case Situation::LeftoverOfAKilledRun: {
+                OtherStream killed(OtherStream::Then::WaitToBeKilled);
+                EXPECT_TRUE(killed.Started());
+                EXPECT_EQ(TemporariesOfGravir(), 1) << "the killed run left its new file";
+                return {};
+            }
+            case Situation::AnotherStreamRunning: {
+                auto other = std::make_shared<OtherStream>(OtherStream::Then::CloseWhenReleased);
+                EXPECT_TRUE(other->Started());
+                EXPECT_EQ(TemporariesOfGravir(), 1) << "the other stream's new file";
+                return {"", other, {}};
             }
             default:
                 return {};
@@ -158,17 +302,46 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
         return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
     }
 
+    file_stream_contract::ReadResult ReadWhole(const fs::path& path, std::string& bytes) override {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? file_stream_contract::ReadResult::Missing
+                                   : file_stream_contract::ReadResult::Busy;
+        bytes.clear();
+        char chunk[4096];
+        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        close(fd);
+        return file_stream_contract::ReadResult::Read;
+    }
+
   private:
-    // A folder of its own on a 64 KiB tmpfs: "gravir" with the old content, and a filler that
-    // leaves exactly `c.amount` bytes free.
+    // A folder of its own on a 64 KiB tmpfs: "gravir" with the old content (with a second hard
+    // link, or with every inode taken), and a filler that leaves exactly `c.amount` bytes free.
     Arranged SmallDisk(const Case& c, const fs::path& here, const std::string& old) {
         if (geteuid() != 0) return {"mounting a small file system needs root", {}, {}};
         const fs::path disk = here / "disk";
         fs::create_directory(disk);
-        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        const bool noInode = c.situation == Situation::NoFileBeside;
+        const char* options = noInode ? "size=64k,nr_inodes=8,mode=0755" : "size=64k,mode=0755";
+        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, options) != 0)
             return {"cannot mount a tmpfs: " + std::string(strerror(errno)), {}, {}};
         mounts_.push_back(disk);
         WriteAll(disk / "gravir", old);
+        if (c.situation == Situation::HardLinkFullDisk)
+            fs::create_hard_link(disk / "gravir", disk / "gravir-link");
+        WriteAll(disk / "filler", "");
+        if (noInode) {
+            for (int i = 0; i < 100; ++i) {
+                const int fd = open((disk / ("inode-" + std::to_string(i))).c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL, 0644);
+                if (fd < 0) break;
+                close(fd);
+            }
+            const int probe = open((disk / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            EXPECT_LT(probe, 0) << "an inode is still free";
+            if (probe >= 0) close(probe);
+        }
         const auto free = fs::space(disk).available;
         EXPECT_GE(free, c.amount);
         WriteAll(disk / "filler", std::string(free - c.amount, 'f'));
@@ -179,6 +352,15 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
     std::vector<fs::path> mounts_;
 };
 
+}  // namespace
+
+std::unique_ptr<file_stream_contract::ContractPlatform>
+file_stream_contract::MakeContractPlatform() {
+    return std::make_unique<LinuxPlatform>();
+}
+
+namespace {
+
 // Runs each test in a fresh folder of its own, made the current one.
 class InTempFolder : public testing::Test {
   protected:
@@ -186,17 +368,12 @@ class InTempFolder : public testing::Test {
     const fs::path folder_ = scratch_.Path();
 };
 
-class FileStreamContract : public InTempFolder {};
-
-TEST_F(FileStreamContract, EveryCaseLeavesEachNameOldOrCompleteAndNothingBehind) {
-    LinuxPlatform platform;
-    file_stream_contract::RunEveryCase(platform, folder_);
-}
+class FileStreamContractAsNobody : public InTempFolder {};
 
 // Root passes every permission check and may give any owner, so the contract runs again as
 // nobody: this same test binary, copied where nobody can reach it, with a root-owned file that
 // anyone may write prepared in a folder of nobody's.
-TEST_F(FileStreamContract, RunAgainAsAnUnprivilegedUser) {
+TEST_F(FileStreamContractAsNobody, RunTheTableAgainAsAnUnprivilegedUser) {
     if (geteuid() != 0) GTEST_SKIP() << "not root: the table above already ran as this user";
     const passwd* nobody = getpwnam("nobody");
     const group* nogroup = getgrnam("nogroup");
@@ -215,7 +392,7 @@ TEST_F(FileStreamContract, RunAgainAsAnUnprivilegedUser) {
     const std::string command = "cd / && " + std::string(kForeignOwnerVariable) + "=" +
                                 foreign.string() +
                                 " setpriv --reuid=nobody --regid=nogroup --clear-groups " +
-                                copy.string() + " --gtest_filter=FileStreamContract.Every* 2>&1";
+                                copy.string() + " --gtest_filter='Every/FileStreamContract.*' 2>&1";
     std::FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);
     std::string output;
@@ -225,10 +402,16 @@ TEST_F(FileStreamContract, RunAgainAsAnUnprivilegedUser) {
     const int status = pclose(child);
     std::fputs(output.c_str(), stdout);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-    EXPECT_EQ(output.find("a file whose owner cannot be kept: written in place: skipped"),
-              std::string::npos)
-        << "the foreign-owner case did not run";
+    EXPECT_EQ(output.find("[  FAILED  ]"), std::string::npos) << output;
+    // The cases root cannot see ran and passed here.
+    for (const char* name : {"FolderNotWritable", "FolderNotWritableFileIs",
+                             "FolderNotWritableFileSizeLimit", "OwnerCannotBeKept"}) {
+        EXPECT_NE(output.find(std::string("[       OK ] Every/FileStreamContract."
+                                          "LeavesEachNameOldOrCompleteAndNothingBehind/") +
+                              name + " "),
+                  std::string::npos)
+            << name << " did not pass as nobody";
+    }
     struct stat after {};
     ASSERT_EQ(stat((foreign / "gravir").c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 0u) << "written in place, the file is still root's";
@@ -310,6 +493,81 @@ TEST_F(FileStreamOnLinux, ALinkToADeviceIsWrittenThroughAndItsErrorReported) {
     EXPECT_EQ(fs::read_symlink("gravir"), "/dev/full");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
+}
+
+// A system call failing where no file system fails on demand: this program again, under
+// strace's fault injection, writing "gravir" once in the case's folder; what every name holds
+// afterwards is then checked here.
+struct InjectedFault {
+    const char* what;
+    const char* inject;  // strace's -e inject= argument
+    bool hardLink;       // "gravir" has a second name, so it is written in place
+    const char* message;
+    bool holdsNewImage;  // else every name keeps its old bytes
+};
+
+constexpr const char* kInjectedVariable = "QJ_INJECTED_FAULT";
+
+// The other process of the test below; prints what the stream raised.
+TEST(FileStreamUnderInjectedFault, WriteGravirOnce) {
+    if (getenv(kInjectedVariable) == nullptr) GTEST_SKIP() << "started only by the test below";
+    const std::string& image = file_stream_contract::Image();
+    const std::string message = file_stream_contract::MessageOf([&] {
+        ui::FileStream stream("gravir");
+        stream.Write(image.data(), image.size());
+        stream.Close();
+    });
+    std::printf("stream says: [%s]\n", message.c_str());
+}
+
+TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehind) {
+    const InjectedFault faults[] = {
+        {"the file's sync fails", "fsync:error=EIO:when=1", false, "Cannot write file gravir",
+         false},
+        {"the rename fails", "rename:error=EIO", false, "Cannot write file gravir", false},
+        {"the folder's sync fails after the rename: the new file may not be on the disk",
+         "fsync:error=EIO:when=2", false, "Cannot write file gravir", true},
+        {"an I/O error writing in place: the old bytes are written back",
+         "pwrite64:error=EIO:when=1", true, "Cannot write file gravir", false},
+        {"the sync in place fails: the old bytes are written back", "fsync:error=EIO:when=1", true,
+         "Cannot write file gravir", false},
+    };
+    const std::string old(20000, 'o');
+    int index = 0;
+    for (const InjectedFault& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const fs::path here = folder_ / ("fault-" + std::to_string(++index));
+        fs::create_directory(here);
+        WriteAll(here / "gravir", old);
+        if (fault.hardLink) fs::create_hard_link(here / "gravir", here / "gravir-link");
+        const std::string call =
+            std::string(fault.inject).substr(0, std::string(fault.inject).find(':'));
+        // The leak check of a sanitized build cannot run under ptrace.
+        const std::string command = "cd " + here.string() + " && " + kInjectedVariable +
+                                    "=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+                                    " strace -f -o /dev/null -e trace=" +
+                                    call + " -e inject=" + fault.inject + " /proc/" +
+                                    std::to_string(getpid()) +
+                                    "/exe --gtest_filter=FileStreamUnderInjectedFault.* 2>&1";
+        std::FILE* child = popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;)
+            output.append(chunk, n);
+        const int status = pclose(child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find("stream says: [" + std::string(fault.message) + "]"),
+                  std::string::npos)
+            << output;
+        const std::string& expected = fault.holdsNewImage ? file_stream_contract::Image() : old;
+        EXPECT_TRUE(ReadAll(here / "gravir") == expected) << "gravir";
+        if (fault.hardLink) {
+            EXPECT_TRUE(ReadAll(here / "gravir-link") == expected) << "the second hard link";
+        }
+        const long names = std::distance(fs::directory_iterator(here), fs::directory_iterator{});
+        EXPECT_EQ(names, fault.hardLink ? 2 : 1) << "something was left behind";
+    }
 }
 
 // Writes both files as the convert command does, `rounds` times, and exits with the count of

@@ -17,7 +17,7 @@ MIN_CLEAR = 2
 
 def controls(unit1):
     text = open(unit1, encoding="utf-8").read()
-    found = re.findall(r'\.name = "(\w+)", \.rect = Rect\{(\d+), (\d+), (\d+), (\d+)\}', text)
+    found = re.findall(r'\.name = "(\w+)",\s*\.rect = Rect\{(\d+), (\d+), (\d+), (\d+)\}', text)
     return [(name, *map(int, rect)) for name, *rect in found]
 
 
@@ -49,6 +49,9 @@ def main(unit1, png, scale, build=""):
                 round((left + w) * scale), round((top + h) * scale))
 
     failed = False
+    if not any(row[0].startswith("Label") for row in rows):
+        print(f"FAIL: no label found in {unit1}")
+        return 1
     for row in rows:
         if not row[0].startswith("Label"):
             continue

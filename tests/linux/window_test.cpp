@@ -43,7 +43,6 @@
 #include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
-using ui::qt::WidgetOf;
 
 namespace {
 

@@ -1,7 +1,8 @@
 # Small tmpfs volumes for the tests that fill a disk; sourced by the scripts that run them.
 # Mounting needs root: without it nothing is mounted and the variable stays empty, and the tests
 # report those cases as skipped.
-#   small_volume VAR FOLDER SIZE   mounts a tmpfs of SIZE on the new FOLDER and sets VAR to the
+#   small_volume VAR FOLDER SIZE   mounts a tmpfs of SIZE (and any further options, as
+#                                  "64k,nr_inodes=8") on the new FOLDER and sets VAR to the
 #                                  folder as Wine names it (on its Z: drive)
 #   unmount_volumes_under FOLDER   unmounts every volume mounted on a folder right below FOLDER
 

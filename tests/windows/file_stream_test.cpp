@@ -1,6 +1,7 @@
-// The Windows file stream against the real file system: the common table of cases with Windows'
-// ways of holding a file, making it read-only and filling a volume, and what only Windows has:
-// names in wide characters, the names Windows refuses, sharing while open, a device.
+// The Windows file stream against the real file system: the common table of cases with
+// Windows' ways of bringing them about (a file held by another process, small volumes filled or
+// left without inodes, another process's stream killed or still running), and what only Windows
+// has: names in wide characters, the names Windows refuses, sharing while open, a device.
 #include "platform/ui/file_stream.h"
 
 #include <windows.h>
@@ -88,6 +89,82 @@ class HeldByAnotherProcess {
     bool held_ = false;
 };
 
+constexpr const char* kOtherStreamMode = "QJ_OTHER_STREAM";
+
+// Another process with a stream on "gravir" in the current folder (this test program again,
+// running only OtherStreamOnGravir): it writes the image and then either waits to be killed
+// (what it leaves is a killed run's) or, when released, closes the stream and exits with 0
+// when that succeeded.
+class OtherStream {
+  public:
+    enum class Then { WaitToBeKilled, CloseWhenReleased };
+    explicit OtherStream(Then then) {
+        static int count = 0;
+        const std::string suffix =
+            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+        const std::string readyName = "qj-stream-ready-" + suffix;
+        const std::string releaseName = "qj-stream-release-" + suffix;
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.OtherStreamOnGravir";
+        SetEnvironmentVariableA(kOtherStreamMode, then == Then::WaitToBeKilled ? "kill" : "close");
+        SetEnvironmentVariableW(L"QJ_OTHER_STREAM_FOLDER", fs::current_path().c_str());
+        SetEnvironmentVariableA(kHoldReady, readyName.c_str());
+        SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        const bool started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, nullptr, &startup, &process_);
+        for (const char* name :
+             {kOtherStreamMode, kHoldReady, kHoldRelease, "QJ_OTHER_STREAM_FOLDER"})
+            SetEnvironmentVariableA(name, nullptr);
+        if (!started) return;
+        const HANDLE either[2] = {ready_, process_.hProcess};
+        started_ = WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
+        if (then == Then::WaitToBeKilled) {
+            EXPECT_TRUE(TerminateProcess(process_.hProcess, 9));
+            WaitForSingleObject(process_.hProcess, 10000);
+            killed_ = true;
+        }
+    }
+    ~OtherStream() {
+        SetEvent(release_);
+        if (process_.hProcess != nullptr) {
+            WaitForSingleObject(process_.hProcess, 20000);
+            DWORD code = 1;
+            GetExitCodeProcess(process_.hProcess, &code);
+            if (!killed_) {
+                EXPECT_EQ(code, 0u) << "the other stream could not put its file under the name";
+            }
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        CloseHandle(ready_);
+        CloseHandle(release_);
+    }
+    OtherStream(const OtherStream&) = delete;
+    OtherStream& operator=(const OtherStream&) = delete;
+    bool Started() const { return started_; }
+
+  private:
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+    bool killed_ = false;
+};
+
+// How many of the stream's new files for "gravir" the current folder holds.
+int TemporariesOfGravir() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(".gravir.", 0) == 0) ++count;
+    return count;
+}
+
 // The bytes this process may still write on the volume of `folder`.
 unsigned long long FreeBytes(const fs::path& folder) {
     ULARGE_INTEGER available{};
@@ -110,6 +187,8 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
                 return {"", holder, {}};
             }
             case Situation::FullDisk:
+            case Situation::HardLinkFullDisk:
+            case Situation::NoFileBeside:
                 return SmallVolume(c, old);
             case Situation::FileSizeLimit:
                 return {"Windows has no file-size limit", {}, {}};
@@ -117,7 +196,25 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
             case Situation::FolderNotWritableFileIs:
                 return {"no unprivileged user to deny a folder to here", {}, {}};
             case Situation::OwnerCannotBeKept:
-                return {"ReplaceFileW keeps the owner and security itself", {}, {}};
+                return {"no owner the process cannot give here", {}, {}};
+            case Situation::PipeWithoutReader:
+            case Situation::PipeWithReader:
+                return {"a Windows folder holds no named pipe", {}, {}};
+            case Situation::OwnLinkInSharedFolder:
+            case Situation::ForeignLinkInSharedFolder:
+                return {"Windows has no sticky folders", {}, {}};
+            case Situation::LeftoverOfAKilledRun: {
+                OtherStream killed(OtherStream::Then::WaitToBeKilled);
+                EXPECT_TRUE(killed.Started());
+                EXPECT_EQ(TemporariesOfGravir(), 1) << "the killed run left its new file";
+                return {};
+            }
+            case Situation::AnotherStreamRunning: {
+                auto other = std::make_shared<OtherStream>(OtherStream::Then::CloseWhenReleased);
+                EXPECT_TRUE(other->Started());
+                EXPECT_EQ(TemporariesOfGravir(), 1) << "the other stream's new file";
+                return {"", other, {}};
+            }
             default:
                 return {};
         }
@@ -136,18 +233,60 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
                std::to_string(information.nFileIndexLow);
     }
 
+    file_stream_contract::ReadResult ReadWhole(const fs::path& path, std::string& bytes) override {
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return GetLastError() == ERROR_FILE_NOT_FOUND
+                       ? file_stream_contract::ReadResult::Missing
+                       : file_stream_contract::ReadResult::Busy;
+        bytes.clear();
+        char chunk[4096];
+        DWORD got = 0;
+        while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+            bytes.append(chunk, got);
+        CloseHandle(file);
+        return file_stream_contract::ReadResult::Read;
+    }
+
   private:
+    // A folder of its own on the small volume: "gravir" with the old content (with a second
+    // hard link, or with every inode taken, on the volume that has only a few), and a filler
+    // that leaves exactly `c.amount` bytes free.
     Arranged SmallVolume(const Case& c, const std::string& old) {
-        const char* volume = std::getenv("QJ_SMALL_VOLUME_DIR");
+        const bool noInode = c.situation == Situation::NoFileBeside;
+        const char* variable = noInode ? "QJ_FEW_INODES_VOLUME_DIR" : "QJ_SMALL_VOLUME_DIR";
+        const char* volume = std::getenv(variable);
         if (volume == nullptr || *volume == '\0')
             return {
-                "no small volume mounted (QJ_SMALL_VOLUME_DIR): mounting one needs root", {}, {}};
+                std::string("no small volume mounted (") + variable + "): mounting one needs root",
+                {},
+                {}};
         const fs::path folder = fs::path(volume) / "case";
         std::error_code ignored;
         SetFileAttributesW((folder / "gravir").c_str(), FILE_ATTRIBUTE_NORMAL);
         fs::remove_all(folder, ignored);
         fs::create_directory(folder);
         Put(folder / "gravir", old);
+        if (c.situation == Situation::HardLinkFullDisk) {
+            EXPECT_TRUE(CreateHardLinkW((folder / "gravir-link").c_str(),
+                                        (folder / "gravir").c_str(), nullptr));
+        }
+        Put(folder / "filler", "");
+        if (noInode) {
+            for (int i = 0; i < 100; ++i) {
+                const HANDLE file =
+                    CreateFileW((folder / ("inode-" + std::to_string(i))).c_str(), GENERIC_WRITE, 0,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (file == INVALID_HANDLE_VALUE) break;
+                CloseHandle(file);
+            }
+            const HANDLE probe = CreateFileW((folder / "probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            EXPECT_EQ(probe, INVALID_HANDLE_VALUE) << "an inode is still free";
+            if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+        }
         const auto free = FreeBytes(folder);
         EXPECT_GE(free, c.amount);
         Put(folder / "filler", std::string(free - c.amount, 'f'));
@@ -156,14 +295,48 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
     }
 };
 
+}  // namespace
+
+std::unique_ptr<file_stream_contract::ContractPlatform>
+file_stream_contract::MakeContractPlatform() {
+    return std::make_unique<WindowsPlatform>();
+}
+
+namespace {
+
 class FileStreamTest : public testing::Test {
   protected:
     testing_support::ScratchFolder scratch_{"qj-file-stream"};
 };
 
-TEST_F(FileStreamTest, EveryContractCaseLeavesEachNameOldOrCompleteAndNothingBehind) {
-    WindowsPlatform platform;
-    file_stream_contract::RunEveryCase(platform, scratch_.Path());
+// The other process of OtherStream.
+TEST_F(FileStreamTest, OtherStreamOnGravir) {
+    const char* mode = std::getenv(kOtherStreamMode);
+    if (mode == nullptr) GTEST_SKIP() << "started only by the contract's cases of another stream";
+    const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, std::getenv(kHoldReady));
+    const HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, std::getenv(kHoldRelease));
+    ASSERT_TRUE(ready != nullptr && release != nullptr);
+    const std::string& image = file_stream_contract::Image();
+    // The fixture made a scratch folder current; the stream runs in the case's.
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"QJ_OTHER_STREAM_FOLDER", folder, MAX_PATH), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder));
+    EXPECT_EQ(MessageOf([&] {
+                  ui::FileStream stream("gravir");
+                  if (std::string(mode) == "close") {
+                      SetEvent(ready);
+                      WaitForSingleObject(release, 60000);
+                  }
+                  stream.Write(image.data(), image.size());
+                  if (std::string(mode) == "kill") {
+                      SetEvent(ready);
+                      Sleep(INFINITE);
+                  }
+                  stream.Close();
+              }),
+              "");
+    CloseHandle(ready);
+    CloseHandle(release);
 }
 
 // The other process of HeldByAnotherProcess: holds the file until told to let go.
@@ -232,7 +405,7 @@ TEST_F(FileStreamTest, KeepsAnExistingFileFromEveryoneElseWhileOpen) {
     EXPECT_EQ(ReadAll("gravir"), "abc");
 }
 
-// The replacement keeps the attributes the old file had (ReplaceFileW's part).
+// The replacement keeps the attributes the old file had.
 TEST_F(FileStreamTest, TheReplacedFileKeepsItsAttributes) {
     Put("gravir", "old");
     ASSERT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
@@ -242,6 +415,31 @@ TEST_F(FileStreamTest, TheReplacedFileKeepsItsAttributes) {
         stream.Close();
     }
     EXPECT_NE(GetFileAttributesW(L"gravir") & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadAll("gravir"), "new");
+}
+
+// What a killed run of an earlier version left (its new file, the backup of its replacement)
+// goes with the next write; names near those but not of them stay.
+TEST_F(FileStreamTest, LeftoversOfEarlierVersionsAreRemovedAndNothingElse) {
+    Put("gravir", "old");
+    const std::set<std::string> leftovers = {".gravir.00c0ffee12345678",
+                                             ".gravir.00c0ffee12345678.old"};
+    const std::set<std::string> others = {".gravir.00c0ffee1234567", ".gravir.00c0ffee1234567g",
+                                          ".gravir.00c0ffee12345678.bak", ".ramka.00c0ffee12345678",
+                                          "gravir.00c0ffee12345678"};
+    for (const auto* names : {&leftovers, &others})
+        for (const std::string& name : *names) Put(name, "x");
+    {
+        ui::FileStream stream("gravir");
+        stream.Write("new", 3);
+        stream.Close();
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
+        names.insert(entry.path().filename().string());
+    std::set<std::string> expected = others;
+    expected.insert("gravir");
+    EXPECT_EQ(names, expected);
     EXPECT_EQ(ReadAll("gravir"), "new");
 }
 

@@ -1,36 +1,49 @@
 #!/usr/bin/env bash
-# Proves the release as a Windows user meets it, under Wine, once in a 64-bit and once in a
-# 32-bit prefix, each fresh and with its own HOME (Wine's Documents folder is HOME):
-# - the installer, silent (/S), puts the exe of the prefix's architecture into
-#   %LOCALAPPDATA%\Programs\QJ converter, a Start-menu shortcut that starts in Documents, and
-#   the Uninstall entry under HKCU;
+# Proves the release as a Windows user meets it, under Wine, once in a 64-bit prefix with a
+# Russian system and once in a 32-bit prefix with an English one, each fresh and with its own
+# HOME (Wine links Documents to HOME/Documents):
+# - the wizard, page by page in the system's language (a screenshot of each), installs the exe
+#   of the prefix's architecture into %LOCALAPPDATA%\Programs\QJ converter with the program's
+#   icon on the installer and the uninstaller, a Start-menu shortcut that starts in Documents
+#   and the Uninstall entry under HKCU; its last page, with "run" ticked, starts the program,
+#   which then writes gravir and ramka into Documents;
 # - the shortcut, started, opens the window; a real click on "конвертировать" and Return on the
 #   box leave gravir and ramka, byte-exact, in Documents;
-# - the silent uninstaller removes all that and keeps those two files;
+# - while that copy runs, neither the installer nor the uninstaller changes anything: silent,
+#   they exit non-zero; with their wizard, they ask to close it and stop when cancelled; the
+#   uninstaller, retried once the program is closed, removes everything and keeps those files;
+# - the silent installer and uninstaller (/S) do the same as the wizards;
 # - the portable exe from the zip, unzipped into some folder and started from another, writes
 #   into the folder it is started from.
-# Files are checked, not exit codes: an installer can exit 0 having installed nothing.
+# Files are checked, not only exit codes: an installer can exit 0 having installed nothing.
 #   installer-test.sh DIST AUTOMATION64_EXE AUTOMATION32_EXE
 #   (DIST: scripts/release.sh's dist/; the automation programs of the windows-ci and
-#   windows32-ci builds, which locate controls and check the files)
+#   windows32-ci builds, which locate controls and check the files, each with qj-window-texts.exe
+#   beside it; the screenshots go into screenshots/installer/ beside the 64-bit one)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" != --inside ]; then
   [ $# -eq 3 ] || { echo "usage: $0 DIST AUTOMATION64_EXE AUTOMATION32_EXE" >&2; exit 2; }
   dist=$(realpath "$1")
+  screenshots=$(realpath -m "$(dirname "$2")/screenshots/installer")
+  rm -rf "$screenshots"
+  mkdir -p "$screenshots"
   status=0
   for arch in win64 win32; do
     automation=$2
     [ $arch = win32 ] && automation=$3
     echo "== $arch prefix"
-    "$here/../support/with-desktop.sh" -- "$0" --inside "$arch" "$dist" "$(realpath "$automation")" || status=1
+    "$here/../support/with-desktop.sh" -- "$0" --inside "$arch" "$dist" "$(realpath "$automation")" \
+      "$screenshots" || status=1
   done
-  [ $status -eq 0 ] && echo "installer-test: passed in the 64-bit and the 32-bit prefix"
+  [ $status -eq 0 ] && echo "installer-test: passed in the 64-bit and the 32-bit prefix; screenshots in $screenshots"
   exit $status
 fi
 
-arch=$2 dist=$3 automation=$4
+arch=$2 dist=$3 automation=$4 screenshots=$5
+texts=$(dirname "$automation")/qj-window-texts.exe
+[ -f "$texts" ] || { echo "installer-test: no $texts" >&2; exit 1; }
 version=$(ls "$dist" | sed -n 's/^qj-converter-\(.*\)-setup\.exe$/\1/p')
 [ -n "$version" ] || { echo "installer-test: no qj-converter-*-setup.exe in $dist" >&2; exit 1; }
 setup=$dist/qj-converter-$version-setup.exe
@@ -39,7 +52,7 @@ zip=$dist/qj-converter-$version-$arch.zip
 work=$(mktemp -d "${TMPDIR:-/tmp}/qj-installer-$arch.XXXXXX")
 app=
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d" LC_ALL=C.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 if [ $arch = win64 ]; then export WINEARCH=win64; else export WINEARCH=win32; fi
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
@@ -48,8 +61,55 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "installer-test ($arch): $*" >&2; exit 1; }
-mkdir -p "$HOME"
+fail() {
+  echo "installer-test ($arch): $*" >&2
+  [ -z "${language:-}" ] || import -window root "$screenshots/$language-failed.png" 2>/dev/null || true
+  exit 1
+}
+# Wine 10 links Documents to HOME/Documents only if that exists (else it makes a folder of its
+# own in the prefix); Wine 8 links it there too when it exists.
+mkdir -p "$HOME/Documents"
+
+# The system's language is the locale Wine starts in; the Russian one is made here, so that the
+# machine needs no locale of its own.
+if [ $arch = win64 ]; then
+  language=ru
+  mkdir "$work/locale"
+  localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" || fail "cannot make the ru_RU.UTF-8 locale"
+  export LOCPATH=$work/locale
+  { export LC_ALL=ru_RU.UTF-8; } 2>/dev/null  # for Wine: this shell reads LOCPATH only at its start
+  wizard_title='^Установка QJ converter 1\.2 ?$'
+  uninstaller_title='^Удаление QJ converter 1\.2 ?$'
+  welcome_page="Вас приветствует мастер установки QJ converter $version"
+  folder_page='Выбор папки установки'
+  done_page='Установка завершена'
+  finish_page="Завершение работы мастера установки QJ converter $version"
+  run_box='Запустить QJ converter'
+  documents_line='записывает свои два файла, gravir и ramka, в папку «Документы»'
+  aborted_page='Установка прервана'
+  confirm_page="Удаление QJ converter $version"
+  uninstalled_page='Удаление завершено'
+  uninstall_aborted_page='Удаление прервано'
+  running_on_install='её нельзя заменить'
+  running_on_uninstall='её нельзя удалить'
+else
+  language=en
+  export LC_ALL=C.UTF-8
+  wizard_title='^QJ converter 1\.2 Setup ?$'
+  uninstaller_title='^QJ converter 1\.2 Uninstall ?$'
+  welcome_page="Welcome to QJ converter $version Setup"
+  folder_page='Choose Install Location'
+  done_page='Installation Complete'
+  finish_page="Completing QJ converter $version Setup"
+  run_box='Run QJ converter'
+  documents_line='writes its two files, gravir and ramka, into your Documents folder'
+  aborted_page='Installation Aborted'
+  confirm_page="Uninstall QJ converter $version"
+  uninstalled_page='Uninstallation Complete'
+  uninstall_aborted_page='Uninstallation Aborted'
+  running_on_install='cannot be replaced'
+  running_on_uninstall='cannot be removed'
+fi
 
 wine wineboot -i >/dev/null 2>&1
 wineserver -w
@@ -57,11 +117,12 @@ unix_path() { realpath -m "$(winepath -u "$1" 2>/dev/null | tr -d '\r')"; }
 windows_path() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 user=$(id -un)  # Wine names the profile after the Unix user
 documents=$(realpath "$WINEPREFIX/drive_c/users/$user/Documents" 2>/dev/null || true)
-[ "$documents" = "$(realpath "$HOME")" ] || fail "Documents is not linked to HOME: $documents"
+[ "$documents" = "$(realpath "$HOME/Documents")" ] || fail "Documents is not linked to HOME/Documents: $documents"
 local_app_data=$WINEPREFIX/drive_c/users/$user/AppData/Local
 install_dir="$local_app_data/Programs/QJ converter"
 shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/QJ converter.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.qjconverter.qjconverter'
+program_title='^QJ converter Mervax v1\.2 \(Demo\)$'
 
 # Wine's application window, which has no size, is not one of the program's windows.
 QJ_MIN_WINDOW_WIDTH=21
@@ -71,62 +132,170 @@ click_control() {
   point=$(wine "$automation" locate "$1" | tr -d '\r') || fail "cannot find control $1"
   xdotool mousemove $point click 1
 }
-# Works the open window: convert, Return on the box, then "ВЫХОД".
-convert_and_exit() {
-  wait_window '^QJ converter Mervax v1\.2 \(Demo\)$' >/dev/null || fail "the window did not appear ($1)"
+# Works the open window: convert, then Return on the box.
+convert() {
+  wait_window "$program_title" >/dev/null || fail "the window did not appear ($1)"
   click_control Button5
   local box
   box=$(wait_window '^Demo$') || fail "no completion box after clicking convert ($1)"
   xdotool windowactivate --sync "$box" 2>/dev/null || true
   xdotool key Return
   wait_no_window '^Demo$' || fail "Return did not dismiss the box ($1)"
-  click_control Button2
-  wait_no_window '^QJ converter Mervax v1\.2 \(Demo\)$' || fail "ВЫХОД did not close the window ($1)"
 }
-pe_machine() { file -b "$1" | grep -o 'x86-64\|Intel 80386' || echo "unknown"; }
-if [ $arch = win64 ]; then machine=x86-64; else machine="Intel 80386"; fi
+exit_program() {
+  local window
+  window=$(wait_window "$program_title") || fail "no window to close ($1)"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true  # it may lie under a wizard
+  click_control Button2
+  wait_no_window "$program_title" || fail "ВЫХОД did not close the window ($1)"
+}
+# The machine field of the PE header: x86-64 or i386, whatever `file` calls them.
+pe_machine() { python3 "$here/pe-file.py" machine "$1"; }
+if [ $arch = win64 ]; then machine=x86-64; else machine=i386; fi
 
-# Install.
-wine "$setup" /S >/dev/null 2>&1 || true
-wineserver -w
-[ -f "$install_dir/qj-converter.exe" ] || fail "the installer left no qj-converter.exe in $install_dir"
-[ "$(pe_machine "$install_dir/qj-converter.exe")" = "$machine" ] ||
-  fail "installed a $(pe_machine "$install_dir/qj-converter.exe") exe, not $machine"
-for file in README.txt LICENSE.txt uninstall.exe; do
-  [ -f "$install_dir/$file" ] || fail "the installer left no $file"
-done
-echo "installed: $(ls "$install_dir" | tr '\n' ' ')($machine exe)"
+# What every visible window shows, one control a line: TITLE, CLASS, STATE, TEXT.
+window_texts() { wine "$texts" 2>/dev/null | tr -d '\r'; }
+# Waits until a visible control shows the text $1 and prints the lines that do.
+wait_text() {
+  local lines end=$((SECONDS + 20))
+  while [ $SECONDS -lt $end ]; do
+    lines=$(window_texts | grep -F -- "$1") && { echo "$lines"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Presses key $2 in the window titled $1; with "box", in the narrowest of them: a message box
+# has its wizard's title.
+press() {
+  local id
+  if [ "${3:-}" = box ]; then
+    id=$(for id in $(windows_named "$1"); do
+           echo "$(xdotool getwindowgeometry "$id" | awk '/Geometry/ { split($2, s, "x"); print s[1] }') $id"
+         done | sort -n | awk 'NR == 1 { print $2 }')
+  else
+    id=$(windows_named "$1" | head -n1)
+  fi
+  [ -n "$id" ] || fail "no window titled $1 to press $2 in"
+  xdotool windowactivate --sync "$id" 2>/dev/null || true
+  xdotool key "$2"
+}
+shot() {
+  sleep 0.3  # the page is drawn just after its texts are set
+  import -window root "$screenshots/$language-$1.png" || fail "no screenshot $1"
+}
 
-[ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut"
-link=$(python3 "$here/installer-lnk.py" "$shortcut")
-target=$(sed -n 's/^target=//p' <<<"$link")
-start_in=$(sed -n 's/^start-in=//p' <<<"$link")
-[ "$(unix_path "$target")" = "$(realpath -m "$install_dir/qj-converter.exe")" ] || fail "the shortcut points at $target"
-[ -n "$start_in" ] && [ "$(unix_path "$start_in")" = "$documents" ] ||
-  fail "the shortcut starts in \"$start_in\", not in Documents"
-echo "shortcut: $target, starts in $start_in"
+# Everything the installer leaves, with each file's inode change time: a file replaced or
+# touched shows here.
+installed_state() {
+  find "$install_dir" "$shortcut" -printf '%p %s %i %C@\n' 2>/dev/null | sort
+  wine reg query "$key" 2>/dev/null | tr -d '\r' || true
+}
+# The uninstaller runs from a copy of itself in the temporary folder, started with "_?=" and
+# the install folder, and its first process returns at once.
+uninstaller_copy_running() {
+  local pid
+  for pid in $(pgrep -f '\\~nsu[^ ]*\.tmp\\.* _\?=' || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null && return 0
+  done
+  return 1
+}
+wait_uninstaller_copy() {
+  local end=$((SECONDS + 30))
+  while uninstaller_copy_running; do
+    [ $SECONDS -lt $end ] || fail "the uninstaller's copy did not end"
+    sleep 0.1
+  done
+}
 
-entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r') || fail "no Uninstall key $key"
-value() { awk -v name="$1" '$1 == name { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }' <<<"$entry"; }
-quoted_uninstaller="\"$(windows_path "$install_dir/uninstall.exe")\""
-[ "$(value DisplayName)" = "QJ converter" ] || fail "DisplayName is \"$(value DisplayName)\""
-[ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion is \"$(value DisplayVersion)\""
-[ -n "$(value Publisher)" ] || fail "no Publisher"
-[ "$(value UninstallString)" = "$quoted_uninstaller" ] || fail "UninstallString is $(value UninstallString)"
-[ "$(value QuietUninstallString)" = "$quoted_uninstaller /S" ] || fail "QuietUninstallString is $(value QuietUninstallString)"
-[ "$(unix_path "$(value InstallLocation)")" = "$(realpath -m "$install_dir")" ] || fail "InstallLocation is $(value InstallLocation)"
-[ "$(value NoModify)" = 0x1 ] && [ "$(value NoRepair)" = 0x1 ] || fail "NoModify/NoRepair are not 1"
-[ $(( $(value EstimatedSize) )) -gt 100 ] || fail "EstimatedSize is $(value EstimatedSize) KB"
-echo "Uninstall key: $(value DisplayName) $(value DisplayVersion), $(( $(value EstimatedSize) )) KB"
+check_installed() {
+  [ -f "$install_dir/qj-converter.exe" ] || fail "the installer left no qj-converter.exe in $install_dir ($1)"
+  [ "$(pe_machine "$install_dir/qj-converter.exe")" = "$machine" ] ||
+    fail "installed a $(pe_machine "$install_dir/qj-converter.exe") exe, not $machine ($1)"
+  for file in README.txt LICENSE.txt uninstall.exe; do
+    [ -f "$install_dir/$file" ] || fail "the installer left no $file ($1)"
+  done
+  cmp -s "$install_dir/README.txt" <(unzip -p "$zip" README.txt) || fail "the installed README.txt is not the zip's ($1)"
+  echo "installed ($1): $(ls "$install_dir" | tr '\n' ' ')($machine exe)"
+
+  # The program's icon on the installer and the uninstaller, the same images in every size.
+  local icon
+  icon=$(python3 "$here/pe-file.py" icon "$install_dir/qj-converter.exe")
+  [ "$(python3 "$here/pe-file.py" icon "$setup")" = "$icon" ] || fail "the installer does not carry the program's icon"
+  [ "$(python3 "$here/pe-file.py" icon "$install_dir/uninstall.exe")" = "$icon" ] ||
+    fail "the uninstaller does not carry the program's icon"
+
+  [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut ($1)"
+  local link target start_in
+  link=$(python3 "$here/installer-lnk.py" "$shortcut")
+  target=$(sed -n 's/^target=//p' <<<"$link")
+  start_in=$(sed -n 's/^start-in=//p' <<<"$link")
+  [ "$(unix_path "$target")" = "$(realpath -m "$install_dir/qj-converter.exe")" ] || fail "the shortcut points at $target"
+  [ -n "$start_in" ] && [ "$(unix_path "$start_in")" = "$documents" ] ||
+    fail "the shortcut starts in \"$start_in\", not in Documents"
+  echo "shortcut: $target, starts in $start_in"
+
+  entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r') || fail "no Uninstall key $key ($1)"
+  value() { awk -v name="$1" '$1 == name { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }' <<<"$entry"; }
+  local quoted_uninstaller
+  quoted_uninstaller="\"$(windows_path "$install_dir/uninstall.exe")\""
+  [ "$(value DisplayName)" = "QJ converter" ] || fail "DisplayName is \"$(value DisplayName)\""
+  [ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion is \"$(value DisplayVersion)\""
+  [ -n "$(value Publisher)" ] || fail "no Publisher"
+  [ "$(value UninstallString)" = "$quoted_uninstaller" ] || fail "UninstallString is $(value UninstallString)"
+  [ "$(value QuietUninstallString)" = "$quoted_uninstaller /S" ] || fail "QuietUninstallString is $(value QuietUninstallString)"
+  [ "$(unix_path "$(value InstallLocation)")" = "$(realpath -m "$install_dir")" ] || fail "InstallLocation is $(value InstallLocation)"
+  [ "$(value NoModify)" = 0x1 ] && [ "$(value NoRepair)" = 0x1 ] || fail "NoModify/NoRepair are not 1"
+  [ $(( $(value EstimatedSize) )) -gt 100 ] || fail "EstimatedSize is $(value EstimatedSize) KB"
+  echo "Uninstall key: $(value DisplayName) $(value DisplayVersion), $(( $(value EstimatedSize) )) KB"
+}
+
+check_removed() {
+  [ ! -e "$install_dir" ] || fail "the uninstaller left $(ls -A "$install_dir" | tr '\n' ' ')in $install_dir ($1)"
+  [ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut ($1)"
+  ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Uninstall key ($1)"
+  cmp -s "$documents/gravir" "$work/gravir.written" && cmp -s "$documents/ramka" "$work/ramka.written" ||
+    fail "the uninstaller changed or removed the user's files ($1)"
+  echo "uninstalled ($1): folder, shortcut and key gone; gravir and ramka kept"
+}
+
+# The wizard, page by page, as a user clicks through it with Return.
+(exec wine "$setup") >/dev/null 2>&1 &
+setup_pid=$!
+wait_text "$welcome_page" >/dev/null || fail "no welcome page \"$welcome_page\""
+shot 1-welcome
+press "$wizard_title" Return
+folder=$(wait_text "$folder_page") || fail "no folder page \"$folder_page\""
+window_texts | grep -qxF "$(sed -n 1p <<<"$folder" | cut -f1)	Edit	-	$(windows_path "$install_dir")" ||
+  fail "the folder page does not offer $(windows_path "$install_dir")"
+shot 2-folder
+press "$wizard_title" Return
+wait_text "$done_page" >/dev/null || fail "no end of the progress page \"$done_page\""
+shot 3-progress
+press "$wizard_title" Return
+finish=$(wait_text "$finish_page") || fail "no finish page \"$finish_page\""
+page=$(window_texts)
+grep -qP "\tButton\tchecked\t\Q$run_box\E$" <<<"$page" || fail "the finish page has no ticked \"$run_box\""
+grep -qF "$documents_line" <<<"$page" || fail "the finish page does not say \"$documents_line\""
+shot 4-finish
+press "$wizard_title" Return
+status=0
+wait "$setup_pid" || status=$?
+[ $status -eq 0 ] || fail "the wizard exited $status"
+check_installed "wizard"
+# Started by the finish page: it writes into Documents.
+convert "started from the finish page"
+exit_program "started from the finish page"
+wine "$automation" verify-files "$(windows_path "$documents")" || fail "gravir and ramka in Documents are wrong (finish page)"
+[ ! -e "$install_dir/gravir" ] && [ ! -e "$install_dir/ramka" ] || fail "files were written into the install folder"
+rm "$documents/gravir" "$documents/ramka"
+echo "finish page: started the program, which wrote gravir and ramka into Documents"
 
 # Start the program by its shortcut, as the Start menu does, and convert.
 # From a folder of its own, which must stay empty: only the shortcut's Start-in may count.
 mkdir "$work/launcher"
 (cd "$work/launcher" && exec wine start "$(windows_path "$shortcut")") >/dev/null 2>&1 &
 app=$!
-convert_and_exit "started by the shortcut"
-wait "$app" 2>/dev/null || true
-app=
+convert "started by the shortcut"
 wine "$automation" verify-files "$(windows_path "$documents")" || fail "gravir and ramka in Documents are wrong"
 [ ! -e "$install_dir/gravir" ] && [ ! -e "$install_dir/ramka" ] || fail "files were written into the install folder"
 [ -z "$(ls -A "$work/launcher")" ] || fail "files were written into the launcher's folder"
@@ -134,25 +303,98 @@ cp "$documents/gravir" "$work/gravir.written"
 cp "$documents/ramka" "$work/ramka.written"
 echo "converted: gravir and ramka byte-exact in Documents"
 
-# Uninstall: everything installed goes, the user's files stay.
+# While it runs, nothing is replaced or removed.
+before=$(installed_state)
+unchanged() { [ "$(installed_state)" = "$before" ] || fail "$1 changed what was installed: $(diff <(echo "$before") <(installed_state) | head -n4 | tr '\n' ' ')"; }
+status=0
+wine "$setup" /S >/dev/null 2>&1 || status=$?
+[ $status -ne 0 ] || fail "the silent installer exited 0 with the program running"
+unchanged "the silent installer"
+echo "running copy, silent install: exit $status, nothing changed"
+
+(exec wine "$setup") >/dev/null 2>&1 &
+setup_pid=$!
+wait_text "$welcome_page" >/dev/null || fail "no welcome page (program running)"
+press "$wizard_title" Return
+wait_text "$folder_page" >/dev/null || fail "no folder page (program running)"
+press "$wizard_title" Return
+wait_text "$running_on_install" >/dev/null || fail "the wizard did not ask to close the running program"
+shot 5-running-install
+press "$wizard_title" Escape box  # Cancel
+wait_text "$aborted_page" >/dev/null || fail "the wizard did not stop when asked to (\"$aborted_page\")"
+shot 6-install-aborted
+press "$wizard_title" Escape
+status=0
+wait "$setup_pid" || status=$?
+[ $status -ne 0 ] || fail "the cancelled wizard exited 0"
+unchanged "the cancelled wizard"
+echo "running copy, wizard: asked to close it, cancelled: exit $status, nothing changed"
+
+# The uninstaller run in place, so that its own exit code is seen. It reads "_?=" only unquoted,
+# so the folder goes by its short name, which has no space.
+status=0
+short_install_dir=$(winepath -s "$(windows_path "$install_dir")" 2>/dev/null | tr -d '\r')
+[[ "$short_install_dir" != *" "* ]] || fail "no short name for $install_dir: $short_install_dir"
+wine "$install_dir/uninstall.exe" /S "_?=$short_install_dir" >/dev/null 2>&1 || status=$?
+[ $status -ne 0 ] || fail "the silent uninstaller exited 0 with the program running"
+unchanged "the silent uninstaller"
+# As the system starts it (QuietUninstallString).
+wine "$install_dir/uninstall.exe" /S >/dev/null 2>&1 || true
+wait_uninstaller_copy
+unchanged "the silent uninstaller started as the system does"
+echo "running copy, silent uninstall: exit $status (in place), nothing changed either way"
+
+# The uninstaller's wizard asks; cancelled, it removes nothing.
+(exec wine "$install_dir/uninstall.exe") >/dev/null 2>&1 &
+wait_text "$confirm_page" >/dev/null || fail "no uninstall page \"$confirm_page\""
+press "$uninstaller_title" Return
+wait_text "$running_on_uninstall" >/dev/null || fail "the uninstaller did not ask to close the running program"
+press "$uninstaller_title" Escape box  # Cancel
+wait_text "$uninstall_aborted_page" >/dev/null || fail "the uninstaller did not stop when asked to (\"$uninstall_aborted_page\")"
+press "$uninstaller_title" Escape
+wait_uninstaller_copy
+unchanged "the cancelled uninstaller"
+echo "running copy, uninstaller's wizard: asked to close it, cancelled: nothing removed"
+
+# Again; now the user closes the program and retries: all of it goes.
+(exec wine "$install_dir/uninstall.exe") >/dev/null 2>&1 &
+wait_text "$confirm_page" >/dev/null || fail "no uninstall page \"$confirm_page\""
+shot 7-uninstall
+press "$uninstaller_title" Return
+wait_text "$running_on_uninstall" >/dev/null || fail "the uninstaller did not ask to close the running program"
+shot 8-running-uninstall
+unchanged "the uninstaller asking to close the program"
+exit_program "before retrying the uninstall"
+wait "$app" 2>/dev/null || true
+app=
+press "$uninstaller_title" Return box  # Retry
+wait_text "$uninstalled_page" >/dev/null || fail "the uninstaller did not finish after the retry"
+shot 9-uninstalled
+uninstaller_copy_running || fail "the uninstaller's wizard is not its copy: the wait for the copy would wait for nothing"
+press "$uninstaller_title" Return  # Close
+wait_uninstaller_copy
+check_removed "program closed, retried"
+
+# The silent installer and uninstaller.
+wine "$setup" /S >/dev/null 2>&1 || fail "the silent installer exited $?"
+wineserver -w
+check_installed "silent"
 wine "$install_dir/uninstall.exe" /S >/dev/null 2>&1 || true
 wineserver -w
-[ ! -e "$install_dir" ] || fail "the uninstaller left $(ls -A "$install_dir" | tr '\n' ' ')in $install_dir"
-[ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut"
-! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Uninstall key"
-cmp -s "$documents/gravir" "$work/gravir.written" && cmp -s "$documents/ramka" "$work/ramka.written" ||
-  fail "the uninstaller changed or removed the user's files"
-echo "uninstalled: folder, shortcut and key gone; gravir and ramka kept"
+check_removed "silent"
 
 # Portable: unzipped into one folder, started from another, it writes where it is started.
 mkdir -p "$work/unzipped here" "$work/started here"
 unzip -q "$zip" -d "$work/unzipped here"
 [ "$(pe_machine "$work/unzipped here/qj-converter.exe")" = "$machine" ] || fail "the $arch zip holds a $(pe_machine "$work/unzipped here/qj-converter.exe") exe"
+modes=$(stat -c '%a %n' "$work/unzipped here"/* | sed "s|$work/unzipped here/||" | LC_ALL=C sort -k2 | tr '\n' ' ')
+[ "$modes" = "644 LICENSE.txt 644 README.txt 755 qj-converter.exe " ] || fail "the zip unpacks as $modes"
 (cd "$work/started here" && exec wine "$work/unzipped here/qj-converter.exe") >/dev/null 2>&1 &
 app=$!
-convert_and_exit "portable"
+convert "portable"
+exit_program "portable"
 wait "$app" 2>/dev/null || true
 app=
 wine "$automation" verify-files "$(windows_path "$work/started here")" || fail "the portable exe wrote wrong files"
 [ ! -e "$work/unzipped here/gravir" ] || fail "the portable exe wrote into its own folder"
-echo "portable: writes into the folder it is started from"
+echo "portable: unpacks as $modes; writes into the folder it is started from"

@@ -85,6 +85,43 @@ Ink Drawn(HFONT font, std::wstring_view text) {
     return ink;
 }
 
+// The text as an edit of this process draws it in `font`. An edit places its text glyph by
+// glyph, which with some faces (Liberation Sans standing in for "MS Sans Serif" under Wine)
+// runs a pixel or two wider than TextOutW draws the same text.
+Ink DrawnByEdit(HFONT font, std::wstring_view text) {
+    const std::wstring owned(text);
+    const HWND edit = CreateWindowExW(0, L"EDIT", owned.c_str(), WS_POPUP | ES_LEFT, 0, 0, 800, 100,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (edit == nullptr) return {};
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 800, 100);
+    const HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, 800, 100};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const Ink ink = InkOf(dc, all);
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(edit);
+    return ink;
+}
+
+// The face the system gives for `font`: a narrowed font may come from another face than the
+// one it names.
+std::wstring FaceOf(HFONT font) {
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(screen, font);
+    wchar_t name[LF_FACESIZE] = {};
+    GetTextFaceW(screen, LF_FACESIZE, name);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    return name;
+}
+
 int AverageWidth(HFONT font) {
     const HDC screen = GetDC(nullptr);
     const HGDIOBJ previous = SelectObject(screen, font);
@@ -128,6 +165,16 @@ Ink OnScreen(HWND control, UINT dpi) {
     const Ink ink = InkOf(screen, rect);
     ReleaseDC(nullptr, screen);
     return ink;
+}
+
+// Whether some control stands right of the label on its rows; else its room is free up to the
+// window's edge.
+bool HasNeighbourOnItsRows(const ExpectedControl& label) {
+    for (const ExpectedControl& other : kControls)
+        if (other.rect.left > label.rect.left && other.rect.top < label.rect.bottom &&
+            other.rect.bottom > label.rect.top)
+            return true;
+    return false;
 }
 
 class FontTest : public testing::Test {
@@ -180,7 +227,9 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
         // "MS Sans Serif" at 144 and 192 dpi), and then the pixels cannot tell those faces apart.
         std::vector<Candidate> matches;
         for (const Candidate& candidate : candidates)
-            if (Drawn(candidate.font, text) == seen) matches.push_back(candidate);
+            if (Drawn(candidate.font, text) == seen ||
+                (control.kind == Kind::Edit && DrawnByEdit(candidate.font, text) == seen))
+                matches.push_back(candidate);
         // A label whose text would not keep to its room is drawn in a narrowed face.
         const bool drawnPlain = !matches.empty();
         for (const Candidate& candidate : candidates) {
@@ -189,12 +238,27 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
             for (int width = AverageWidth(candidate.font) - 1;
                  !narrowedMatch && width >= AverageWidth(candidate.font) * 3 / 4; --width) {
                 const HFONT narrowed = Face(candidate.name, height, width);
-                narrowedMatch = Drawn(narrowed, text) == seen;
+                if (Drawn(narrowed, text) == seen) {
+                    narrowedMatch = true;
+                    // Narrowed glyphs lose their shapes: only a label with a control beside it,
+                    // whose text would otherwise reach that control, may be drawn so.
+                    EXPECT_TRUE(HasNeighbourOnItsRows(control))
+                        << "drawn narrowed (" << testing::PrintToString(FaceOf(narrowed)) << ", "
+                        << width << " wide on average) with nothing beside it";
+                }
                 DeleteObject(narrowed);
             }
             if (narrowedMatch) matches.push_back(candidate);
         }
-        ASSERT_FALSE(matches.empty()) << "the text is drawn in none of the candidate faces";
+        std::string sizes;
+        for (const Candidate& candidate : candidates) {
+            const Ink drawn = control.kind == Kind::Edit ? DrawnByEdit(candidate.font, text)
+                                                         : Drawn(candidate.font, text);
+            sizes += " " + std::to_string(drawn.width) + "x" + std::to_string(drawn.height);
+        }
+        ASSERT_FALSE(matches.empty())
+            << "the text is drawn in none of the candidate faces: " << seen.width << "x"
+            << seen.height << " on screen, candidates" << sizes;
         ++recognised;
         // What the screen shows is right if one face that draws exactly it holds every character:
         // a face that drew missing characters as bars or boxes would match no such face.

@@ -49,7 +49,7 @@ TEST_F(ResourcesTest, TheManifestAsksForWhatTheWindowNeeds) {
     for (const char* text : wanted) EXPECT_NE(manifest.find(text), std::string::npos) << text;
 }
 
-TEST_F(ResourcesTest, TheVersionInformationNamesTheProductAndVersionOnePointTwo) {
+TEST_F(ResourcesTest, TheVersionInformationNamesTheProductVersionOnePointTwoAndItsAuthors) {
     const std::string block = Resource(RT_VERSION, MAKEINTRESOURCEW(1));
     ASSERT_FALSE(block.empty()) << "no VERSIONINFO";
     std::vector<char> copy(block.begin(), block.end());
@@ -70,6 +70,9 @@ TEST_F(ResourcesTest, TheVersionInformationNamesTheProductAndVersionOnePointTwo)
     EXPECT_EQ(text(L"ProductName"), L"QJ converter Mervax");
     EXPECT_EQ(text(L"ProductVersion"), L"1.2");
     EXPECT_EQ(text(L"OriginalFilename"), L"qj-converter.exe");
+    // As the licence names them.
+    EXPECT_EQ(text(L"CompanyName"), L"the QJ converter authors");
+    EXPECT_EQ(text(L"LegalCopyright"), L"Copyright (c) 2026 the QJ converter authors");
 }
 
 TEST_F(ResourcesTest, TheMainIconComesInTheSizesWindowsAsksFor) {

@@ -23,8 +23,8 @@ class FontSet {
     // The definition's face when it shows `text`, otherwise the first fallback that does.
     HFONT For(HDC dc, std::wstring_view text) const;
     // `font` itself when `text` takes no more than `maxWidth` pixels in it, else the same face
-    // drawn narrower until it does: a fallback face runs wider than the definition's, whose
-    // room the layout gives each label. Bitmap faces are not narrowed.
+    // drawn narrower until it does, for a text that would otherwise reach the control beside
+    // it. Bitmap faces are not narrowed.
     HFONT FitWidth(HDC dc, HFONT font, std::wstring_view text, int maxWidth) const;
 
   private:

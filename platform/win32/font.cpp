@@ -1,4 +1,6 @@
-#include "platform/win32/fonts.h"
+// The faces a form draws with: the definition's, the fallbacks for texts it cannot show, and a
+// face narrowed to a width.
+#include "platform/win32/font.h"
 
 #include <utility>
 #include <vector>

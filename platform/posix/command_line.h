@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ui::qt {
+namespace ui::posix {
 
 // What the command line asks for: start the program, or print these texts and exit with the code.
 struct CommandLineResult {
@@ -15,7 +15,9 @@ struct CommandLineResult {
     std::string err;  // for standard error
 };
 
-// Reads argv (argv[0] is the program). With no arguments the program starts as usual.
+// Reads argv (argv[0] is the program). With no arguments the program starts as usual. The help
+// is in Russian when the locale for messages is (LC_ALL, else LC_MESSAGES, else LANG), as the
+// window is; in English otherwise.
 CommandLineResult ParseCommandLine(int argc, const char* const* argv, const std::string& version);
 
-}  // namespace ui::qt
+}  // namespace ui::posix

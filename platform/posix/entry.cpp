@@ -1,0 +1,21 @@
+// The program's entry point on Linux and other POSIX systems: answers the command-line options,
+// then runs the common AppMain() with the GUI backend that CMake linked.
+#include <csignal>
+#include <cstdio>
+
+#include "platform/posix/command_line.h"
+#include "platform/ui/application.h"
+
+int main(int argc, char** argv) {
+    // Before any GUI: --help and --version must work where there is no display.
+    const ui::posix::CommandLineResult options =
+        ui::posix::ParseCommandLine(argc, argv, QJ_VERSION);
+    if (options.action == ui::posix::CommandLineResult::Action::Exit) {
+        std::fputs(options.out.c_str(), stdout);
+        std::fputs(options.err.c_str(), stderr);
+        return std::fflush(stdout) == 0 ? options.exitCode : 1;
+    }
+    // Past a file-size limit, a write should fail and be reported, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return AppMain();
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The X server goes away under the running program, as when a desktop session ends: the program
+# must end with exit code 1 within two seconds, by no signal, and every name it wrote must hold
+# the whole image or be as it was. Each case runs on an X server of its own, started here.
+#   display_gone.sh PROGRAM WRITE_EXPECTED_SAMPLES
+set -uo pipefail
+program=$(realpath "$1")
+write_expected=$2
+work=$(mktemp -d)
+xvfb_pid=
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/expected"
+"$write_expected" "$work/expected" || exit 1
+failures=0
+caption='^QJ converter Mervax v1\.2 \(Demo\)$'
+. "$(dirname "$0")/../support/desktop-windows.sh"
+
+start_server() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.02; done
+  [ -s "$work/display" ] || return 1
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# What each name holds afterwards: "image" (the whole sample), "absent", "folder" (as the
+# case left it before the program started) or "other bytes".
+holds() {
+  local name=$1 path="$work/run/$1"
+  if [ -d "$path" ]; then echo folder
+  elif [ ! -e "$path" ]; then echo absent
+  elif cmp -s "$path" "$work/expected/$name"; then echo image
+  else echo "other bytes ($(stat -c %s "$path"))"; fi
+}
+
+# name | set-up before start | what the user does before the server goes | gravir | ramka
+# ("a/b": either). "click" goes without waiting for the convert, which may or may not have run.
+cases=(
+  "the window open|-|-|absent|absent"
+  "the completion box open after a convert|-|convert|image|image"
+  "the error box open (gravir is a folder)|mkdir gravir|convert|folder|absent"
+  "the server gone as convert is clicked|-|click|image/absent|image/absent"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name setup action want_gravir want_ramka <<<"$entry"
+  problem=
+  rm -rf "$work/run" && mkdir "$work/run"
+  [ "$setup" = - ] || (cd "$work/run" && $setup)
+  if ! start_server; then
+    echo "FAIL: $name: Xvfb did not start" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  (cd "$work/run" && exec "$program") 2>"$work/stderr" &
+  pid=$!
+  QJ_WATCHED_PID=$pid
+  if ! main=$(wait_window "$caption"); then
+    problem+=" no window;"
+  elif [ "$action" != - ]; then
+    xdotool mousemove --window "$main" 60 156 click 1
+    if [ "$action" = convert ]; then
+      wait_window '^Demo$' >/dev/null || problem+=" no box after the convert;"
+    fi
+  fi
+  kill "$xvfb_pid"
+  started=$(date +%s%N)
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+  elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+  if kill -0 "$pid" 2>/dev/null; then
+    problem+=" still running ${elapsed_ms} ms after the server went;"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  status=$?
+  pid=
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+  ((elapsed_ms <= 2000)) || problem+=" took ${elapsed_ms} ms;"
+  if [ "$status" -gt 128 ]; then problem+=" ended by signal $((status - 128));"
+  elif [ "$status" != 1 ]; then problem+=" exit code $status, not 1;"; fi
+  gravir=$(holds gravir)
+  ramka=$(holds ramka)
+  [[ /$want_gravir/ == */$gravir/* ]] || problem+=" gravir: $gravir, not $want_gravir;"
+  [[ /$want_ramka/ == */$ramka/* ]] || problem+=" ramka: $ramka, not $want_ramka;"
+  others=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 ! -name gravir ! -name ramka)
+  [ -z "$others" ] || problem+=" left behind: $others;"
+  if [ -n "$problem" ]; then
+    echo "FAIL: $name:$problem $(head -c 400 "$work/stderr")" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok: $name: exit $status after ${elapsed_ms} ms; gravir $gravir, ramka $ramka"
+  fi
+done
+[ "$failures" = 0 ]

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The window's layout and label texts in a Wine prefix with Wine's own fonts only, as a user's
+# own prefix has them (no "MS Sans Serif" copied in): at 96, 120, 144 and 192 dpi, the window
+# checks and the face checks of the automation program (the face check also finds a text cut
+# short), then each label's ink against its neighbours in a screenshot of the client area.
+# Screenshots are left in SCREENSHOTS.
+#   plain-prefix.sh WINE_RUN PREFIX WITH_DESKTOP AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "plain-prefix: $*" >&2; exit 1; }
+
+if [ "${1:-}" != --inside ]; then
+  wine_run=$1 prefix=$2 desktop=$3 automation=$4 converter=$5 screenshots=$6
+  # A prefix made before with copied fonts would pass for the wrong reason.
+  export QJ_WINE_FONTS=plain
+  "$wine_run" --prefix "$prefix" --setup
+  ! ls "$prefix/drive_c/windows/Fonts" | grep -qi '^sserife' ||
+    fail "$prefix has the copied MS Sans Serif: not a plain prefix"
+  for dpi in 96 120 144 192; do
+    "$here/run-automation.sh" "$wine_run" "$prefix" "$desktop" "$automation" "$converter" "$dpi" \
+      --gtest_filter='WindowTest.*:FontTest.*' || fail "the window checks failed at $dpi dpi"
+  done
+  "$wine_run" --prefix "$prefix" --clean
+  set +e
+  "$desktop" -- "$0" --inside "$@"
+  status=$?
+  set -e
+  "$wine_run" --prefix "$prefix" --dpi 96 || true
+  "$wine_run" --prefix "$prefix" --stop || true
+  exit $status
+fi
+shift
+wine_run=$1 prefix=$2 converter=$5 screenshots=$6
+mkdir -p "$screenshots"
+app=
+cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null || true; }
+trap cleanup EXIT
+
+QJ_MIN_WINDOW_WIDTH=21
+. "$here/../support/desktop-windows.sh"
+for dpi in 96 120 144 192; do
+  "$wine_run" --prefix "$prefix" --dpi "$dpi"
+  "$wine_run" --prefix "$prefix" "$converter" &
+  app=$!
+  main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') || fail "no window at $dpi dpi"
+  xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+  read -r x y width height < <(xwininfo -id "$main" |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+  shot=$screenshots/plain-client-$dpi-dpi.png
+  # Taken until two pictures in a row agree: the window has been painted.
+  import -window root -crop "${width}x$height+$x+$y" +repage "$shot.previous.png"
+  for _ in $(seq 100); do
+    sleep 0.05
+    import -window root -crop "${width}x$height+$x+$y" +repage "$shot"
+    cmp -s "$shot" "$shot.previous.png" && [ "$(identify -format '%k' "$shot")" -gt 8 ] && break
+    mv "$shot" "$shot.previous.png"
+  done
+  rm -f "$shot.previous.png"
+  "$here/../linux/label_clearance.py" "$here/../../app/Unit1.cpp" "$shot" \
+    "$(awk "BEGIN { print $dpi / 96 }")" windows ||
+    fail "a label's text comes within 2 px of another control at $dpi dpi"
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=
+done
+echo "plain-prefix: passed; screenshots in $screenshots"
