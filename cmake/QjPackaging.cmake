@@ -108,7 +108,19 @@ foreach(png IN LISTS qj_icon_pngs)
 endforeach()
 install(FILES ${qj_packaging_dir}/${QJ_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${qj_packaging_dir}/qj-converter.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${qj_linux_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+# The lintian overrides, and those that only the build machine's AppStream 1.0 makes necessary.
+file(READ ${qj_linux_dir}/lintian-overrides qj_overrides)
+find_program(QJ_APPSTREAMCLI appstreamcli)
+if(QJ_APPSTREAMCLI)
+  execute_process(COMMAND ${QJ_APPSTREAMCLI} --version OUTPUT_VARIABLE qj_appstream_version)
+  string(REGEX MATCH "[0-9]+\\.[0-9]+(\\.[0-9]+)?" qj_appstream_version "${qj_appstream_version}")
+  if(qj_appstream_version VERSION_GREATER_EQUAL 1.0)
+    file(READ ${qj_linux_dir}/lintian-overrides-appstream-1.0 qj_more_overrides)
+    string(APPEND qj_overrides "${qj_more_overrides}")
+  endif()
+endif()
+file(CONFIGURE OUTPUT ${qj_packaging_dir}/lintian-overrides CONTENT "${qj_overrides}" @ONLY)
+install(FILES ${qj_packaging_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME ${QJ_PACKAGE_NAME})
 install(FILES ${qj_linux_dir}/copyright ${qj_packaging_dir}/changelog.gz
               ${qj_packaging_dir}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -11,9 +11,10 @@ if(QJ_SANITIZE)
   add_compile_options(${QJ_SANITIZER_FLAGS} -fno-omit-frame-pointer)
   add_link_options(${QJ_SANITIZER_FLAGS})
   # Any finding fails the test, leaks included; the suppressions name leaks of the system
-  # libraries only.
+  # libraries only. Each allocation's stack is unwound in full: Debian's Qt has no frame pointers,
+  # and a suppression can then name the Qt function that leaks, not its whole library.
   set(QJ_SANITIZER_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=1"
+    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=1:fast_unwind_on_malloc=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/linux/lsan.supp:print_suppressions=0:exitcode=1"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=1")
 endif()

@@ -19,21 +19,23 @@ PR_SET_CHILD_SUBREAPER = 36
 CAPTION = "QJ converter Mervax v1.2 (Demo)"
 
 # name, role, left, top, name a screen reader reads, enabled, checked, labelled by / label for.
+# A role is the name of its pyatspi.ROLE_* constant: the constant is what a screen reader acts on,
+# while the text for it is only a description, which at-spi2-core has reworded between releases.
 CONTROLS = [
-    ("Label1", "label", 8, 0, "1. Выбери режим сохранения файла", True, False, None),
-    ("CheckBox3", "check box", 8, 16, "Удалить исходный файл", False, True, "Label2"),
-    ("Label2", "label", 40, 16, "Удалить исходный файл", True, False, "CheckBox3"),
-    ("CheckBox1", "check box", 8, 40, "Создать имя файла автоматически", False, True, "Label3"),
-    ("Label3", "label", 40, 40, "Создать имя файла автоматически", True, False, "CheckBox1"),
-    ("Label4", "label", 8, 64, "2. Выбери файл для конвертирования", True, False, "Edit1"),
-    ("Edit1", "text", 8, 80, "2. Выбери файл для конвертирования", False, False, "Label4"),
-    ("Button3", "push button", 280, 80, "...", True, False, None),
-    ("Label5", "label", 8, 104, "3. Выбери файл для сохранения", True, False, "Edit2"),
-    ("ProgressBar1", "progress bar", 176, 104, "Ход конвертирования", True, False, None),
-    ("Edit2", "text", 8, 120, "3. Выбери файл для сохранения", False, False, "Label5"),
-    ("Button4", "push button", 280, 120, "...", False, False, None),
-    ("Button5", "push button", 8, 144, "конвертировать", True, False, None),
-    ("Button2", "push button", 200, 144, "ВЫХОД", True, False, None),
+    ("Label1", "LABEL", 8, 0, "1. Выбери режим сохранения файла", True, False, None),
+    ("CheckBox3", "CHECK_BOX", 8, 16, "Удалить исходный файл", False, True, "Label2"),
+    ("Label2", "LABEL", 40, 16, "Удалить исходный файл", True, False, "CheckBox3"),
+    ("CheckBox1", "CHECK_BOX", 8, 40, "Создать имя файла автоматически", False, True, "Label3"),
+    ("Label3", "LABEL", 40, 40, "Создать имя файла автоматически", True, False, "CheckBox1"),
+    ("Label4", "LABEL", 8, 64, "2. Выбери файл для конвертирования", True, False, "Edit1"),
+    ("Edit1", "TEXT", 8, 80, "2. Выбери файл для конвертирования", False, False, "Label4"),
+    ("Button3", "PUSH_BUTTON", 280, 80, "...", True, False, None),
+    ("Label5", "LABEL", 8, 104, "3. Выбери файл для сохранения", True, False, "Edit2"),
+    ("ProgressBar1", "PROGRESS_BAR", 176, 104, "Ход конвертирования", True, False, None),
+    ("Edit2", "TEXT", 8, 120, "3. Выбери файл для сохранения", False, False, "Label5"),
+    ("Button4", "PUSH_BUTTON", 280, 120, "...", False, False, None),
+    ("Button5", "PUSH_BUTTON", 8, 144, "конвертировать", True, False, None),
+    ("Button2", "PUSH_BUTTON", 200, 144, "ВЫХОД", True, False, None),
 ]
 
 failures = []
@@ -145,7 +147,8 @@ def inside(program, write_expected, dump_file):
             return 1
         check(app.name == "Demo", f"the application is named {app.name!r}, not Demo")
         window = next(w for w in app if w.name == CAPTION)
-        check(window.getRoleName() == "frame", f"the window is a {window.getRoleName()!r}, not a frame")
+        check(window.getRole() == pyatspi.ROLE_FRAME,
+              f"the window is a {window.getRoleName()!r}, not a frame")
         lines = dump(app)
         with open(dump_file, "w") as out:
             out.write("\n".join(lines) + "\n")
@@ -163,7 +166,8 @@ def inside(program, write_expected, dump_file):
             if not check(len(at) == 1, f"{name}: {len(at)} objects at ({left}, {top})"):
                 continue
             node = found[name] = at[0]
-            check(node.getRoleName() == role, f"{name}: role {node.getRoleName()!r}, not {role!r}")
+            check(node.getRole() == getattr(pyatspi, "ROLE_" + role),
+                  f"{name}: role {node.getRoleName()!r}, not ROLE_{role}")
             check(node.name == read, f"{name}: named {node.name!r}, not {read!r}")
             state = node.getState()
             for flag in (pyatspi.STATE_ENABLED, pyatspi.STATE_SENSITIVE):
@@ -176,7 +180,7 @@ def inside(program, write_expected, dump_file):
             if name not in found:
                 continue
             kinds = {r.getRelationType(): r for r in found[name].getRelationSet()}
-            want = (pyatspi.RELATION_LABEL_FOR if role == "label"
+            want = (pyatspi.RELATION_LABEL_FOR if role == "LABEL"
                     else pyatspi.RELATION_LABELLED_BY)
             if related is None:
                 check(want not in kinds, f"{name}: has a {want.value_nick} relation")
@@ -202,7 +206,7 @@ def inside(program, write_expected, dump_file):
         def box():
             # A window on its way out may still be counted but come back as None.
             for w in app:
-                if w is not None and w.name == "Demo" and w.getRoleName() in ("dialog", "alert"):
+                if w is not None and w.name == "Demo" and w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
                     return w
             return None
 
@@ -212,11 +216,11 @@ def inside(program, write_expected, dump_file):
                 with open(os.path.join(expected, file), "rb") as want, \
                         open(os.path.join(run, file), "rb") as got:
                     check(want.read() == got.read(), f"{file} does not hold its sample")
-            texts = [c.name for c in descendants(dialog) if c.getRoleName() == "label"]
+            texts = [c.name for c in descendants(dialog) if c.getRole() == pyatspi.ROLE_LABEL]
             check("Два файла конвертированы и находятся в текущей папке!!!" in texts,
                   f"the box reads {texts}")
             ok = [c for c in descendants(dialog)
-                  if c.getRoleName() == "push button" and c.name == "OK"]
+                  if c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.name == "OK"]
             if check(len(ok) == 1, "the box has no OK button") and press(ok[0]):
                 check(wait_for(lambda: box() is None), "OK did not close the box")
         press(found["Button2"])

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The .deb as a user of a fresh Debian 12 meets it: a new minimal root (debootstrap), `apt-get
+# The .deb as a user of a fresh Debian meets it: a new minimal root (debootstrap), `apt-get
 # install ./DEB` pulling the dependencies from Debian, the program started by its desktop entry's
 # Exec line in a user's home folder on a private X server, real clicks, the two files byte-exact
-# in that home folder, then `apt-get purge` leaving no file of the package behind.
+# in that home folder, then `apt-get purge` leaving no file of the package behind. One fresh root
+# per release the package is for: the one it was built on (this machine's) and every newer one
+# that is supported, since a package built against older libraries installs on newer ones.
 #   install-deb.sh DEB [WRITE_EXPECTED_SAMPLES]     (as root: debootstrap and chroot need it)
+# QJ_DEB_RELEASES="bookworm trixie" names the releases instead.
 # WRITE_EXPECTED_SAMPLES (tests/linux/write_expected_samples of a test build) writes the bytes
 # both files must hold; without it the frame file is checked by its digest and the engraving
 # file by its size only. The root lives under build/ and goes when the script ends.
@@ -12,6 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 . "$here/../support/desktop-windows.sh"
 mirror=${QJ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# Oldest first: Debian 12, Debian 13.
+supported=(bookworm trixie)
 
 # The private X server and window manager are started first, so the program can be run inside.
 if [ -z "${QJ_INSTALL_DEB_ON_DESKTOP:-}" ]; then
@@ -21,6 +26,17 @@ fi
 deb=$(realpath "$1")
 write_expected=${2:+$(realpath "$2")}
 [ "$(id -u)" -eq 0 ] || { echo "install-deb.sh: needs root (debootstrap, chroot, mount)" >&2; exit 1; }
+if [ -n "${QJ_DEB_RELEASES:-}" ]; then
+  read -ra releases <<<"$QJ_DEB_RELEASES"
+else
+  here_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  releases=()
+  for release in "${supported[@]}"; do
+    [ "$release" = "$here_release" ] || [ ${#releases[@]} -gt 0 ] && releases+=("$release")
+  done
+  [ ${#releases[@]} -gt 0 ] ||
+    { echo "install-deb.sh: this machine's release \"$here_release\" is none of ${supported[*]}" >&2; exit 1; }
+fi
 id=org.qjconverter.qjconverter
 user=tester
 started=$(date +%s)
@@ -34,7 +50,7 @@ step() { echo "== $* ($(($(date +%s) - started)) s)"; }
 
 mkdir -p "$top/build"
 work=$(mktemp -d "$top/build/install-deb.XXXXXX")
-root=$work/root
+root=
 pid=
 mounts=()
 cleanup() {
@@ -58,109 +74,129 @@ trap 'exit 130' INT TERM
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 
-# --- A fresh Debian 12 ----------------------------------------------------------------------
-step "debootstrap --variant=minbase bookworm from $mirror"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -n 20 "$work/debootstrap.log" >&2; fail "debootstrap"; }
-mount -t proc proc "$root/proc"
-mounts+=("$root/proc")
-# The X server's socket, read-only; the program connects to it from inside.
-mkdir -p "$root/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-mounts+=("$root/tmp/.X11-unix")
-mount -o remount,bind,ro "$root/tmp/.X11-unix"
-in_root useradd --create-home --shell /bin/sh "$user"
-home=/home/$user
-in_root dpkg-query -W qj-converter >/dev/null 2>&1 && fail "the fresh root already has the package"
+# Unmounts what the current root has mounted and deletes it, before the next release's.
+drop_root() {
+  local m
+  for ((m = ${#mounts[@]} - 1; m >= 0; m--)); do umount "${mounts[m]}" || umount -l "${mounts[m]}"; done
+  mounts=()
+  grep -qF " $root/" /proc/self/mounts && fail "still mounted under $root"
+  rm -rf "$root"
+}
 
-# --- apt-get install ./DEB --------------------------------------------------------------------
-step "apt-get install ./$(basename "$deb")"
-cp "$deb" "$root/tmp/"
-# Without recommended packages: what Depends names must be enough.
-in_root sh -c "apt-get update -q && cd /tmp && apt-get install -y -q --no-install-recommends ./$(basename "$deb")" \
-  >"$work/apt-install.log" 2>&1 || { tail -n 30 "$work/apt-install.log" >&2; fail "apt-get install"; }
-pulled=$(grep -c '^Setting up ' "$work/apt-install.log")
-[ "$(in_root dpkg-query -W -f='${Status}' qj-converter)" = "install ok installed" ] || fail "not installed"
-for package in fonts-liberation2 libqt6widgets6; do
-  [ "$(in_root dpkg-query -W -f='${Status}' "$package")" = "install ok installed" ] || fail "$package was not pulled in"
-done
-pass "installed with $((pulled - 1)) packages it pulled in (fonts-liberation2 and libqt6widgets6 among them)"
-in_root dpkg-query -L qj-converter | sort >"$work/package-files"
+test_in() {
+  release=$1
+  root=$work/$release
+  rm -f "$work"/*.log "$work/package-files"
+  rm -rf "$work/expected"
 
-# --- Started as the menu starts it ------------------------------------------------------------
-desktop=$root/usr/share/applications/$id.desktop
-[ -f "$desktop" ] || fail "no installed desktop entry $id.desktop"
-grep -q '^Path=' "$desktop" && fail "the desktop entry sets Path="
-exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n1)
-# A launcher drops the field codes; with no Path= it starts the program in the user's home folder.
-command=$(sed -E 's/ ?%[fFuUdDnNickvm]//g' <<<"$exec_line")
-[ -n "$command" ] || fail "no Exec line"
-step "starting Exec=$exec_line as $user in $home"
-chroot --userspec="$user:$user" "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" USER="$user" \
-  DISPLAY="$DISPLAY" sh -c "cd \"\$HOME\" && exec $command" >"$work/program.log" 2>&1 &
-pid=$!
-QJ_WATCHED_PID=$pid
-main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') ||
-  fail "no window; the program said: $(cat "$work/program.log")"
-[ "$(xprop -id "$main" WM_CLASS)" = 'WM_CLASS(STRING) = "qj-converter", "Demo"' ] ||
-  fail "WM_CLASS is $(xprop -id "$main" WM_CLASS)"
-wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-xprop -id "$main" WM_CLASS | grep -qF "\"$wm_class\"" || fail "StartupWMClass=$wm_class is not in the window's WM_CLASS"
-pass "the window opened; WM_CLASS \"qj-converter\", \"Demo\" holds StartupWMClass=$wm_class"
+  # --- A fresh Debian -------------------------------------------------------------------------
+  step "debootstrap --variant=minbase $release from $mirror"
+  debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$work/debootstrap.log" >&2; fail "debootstrap $release"; }
+  mount -t proc proc "$root/proc"
+  mounts+=("$root/proc")
+  # The X server's socket, read-only; the program connects to it from inside.
+  mkdir -p "$root/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  mounts+=("$root/tmp/.X11-unix")
+  mount -o remount,bind,ro "$root/tmp/.X11-unix"
+  in_root useradd --create-home --shell /bin/sh "$user"
+  home=/home/$user
+  in_root dpkg-query -W qj-converter >/dev/null 2>&1 && fail "the fresh root already has the package"
 
-# The convert button's centre in the client area, from the window's definition.
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-xdotool mousemove --window "$main" 60 156 click 1
-wait_window '^Demo$' >/dev/null || fail "no completion box after clicking конвертировать"
-gravir=$root$home/gravir
-ramka=$root$home/ramka
-[ -f "$gravir" ] && [ -f "$ramka" ] || fail "the files are not in $home: $(ls -A "$root$home")"
-uid=$(in_root id -u "$user")
-[ "$(stat -c %u "$gravir") $(stat -c %u "$ramka")" = "$uid $uid" ] || fail "the files are not $user's"
-[ "$(stat -c %s "$gravir")" = 12585 ] || fail "gravir holds $(stat -c %s "$gravir") bytes, not 12585"
-[ "$(stat -c %s "$ramka")" = 5430 ] || fail "ramka holds $(stat -c %s "$ramka") bytes, not 5430"
-# The digest of the whole frame file, as the sample tests know it.
-[ "$(sha256sum <"$ramka" | cut -d' ' -f1)" = 9c9b116ca6c5d3229d1d1e2ae62d634a8d8080d7eae32da4557e5734dd517508 ] ||
-  fail "ramka is not the frame file"
-if [ -n "$write_expected" ]; then
-  mkdir "$work/expected"
-  "$write_expected" "$work/expected"
-  cmp "$work/expected/gravir" "$gravir" || fail "gravir differs from the engraving image"
-  cmp "$work/expected/ramka" "$ramka" || fail "ramka differs from the frame image"
-  pass "gravir and ramka in $home, byte for byte the images"
-else
-  pass "gravir (12585 bytes) and ramka (5430 bytes, the frame file's digest) in $home"
-fi
-xdotool key Return
-wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
-xdotool mousemove --window "$main" 232 156 click 1  # ВЫХОД
-for _ in $(seq 500); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.02
-done
-kill -0 "$pid" 2>/dev/null && fail "ВЫХОД did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "exit code $status after ВЫХОД"
-pass "ВЫХОД ended it with exit code 0"
+  # --- apt-get install ./DEB --------------------------------------------------------------------
+  step "apt-get install ./$(basename "$deb")"
+  cp "$deb" "$root/tmp/"
+  # Without recommended packages: what Depends names must be enough.
+  in_root sh -c "apt-get update -q && cd /tmp && apt-get install -y -q --no-install-recommends ./$(basename "$deb")" \
+    >"$work/apt-install.log" 2>&1 || { tail -n 30 "$work/apt-install.log" >&2; fail "apt-get install"; }
+  pulled=$(grep -c '^Setting up ' "$work/apt-install.log")
+  [ "$(in_root dpkg-query -W -f='${Status}' qj-converter)" = "install ok installed" ] || fail "not installed"
+  for package in fonts-liberation2 libqt6widgets6; do
+    [ "$(in_root dpkg-query -W -f='${Status}' "$package")" = "install ok installed" ] || fail "$package was not pulled in"
+  done
+  pass "$release: installed with $((pulled - 1)) packages it pulled in (fonts-liberation2 and libqt6widgets6 among them)"
+  in_root dpkg-query -L qj-converter | sort >"$work/package-files"
 
-# --- apt-get purge -----------------------------------------------------------------------------
-step "apt-get purge qj-converter"
-in_root apt-get purge -y -q qj-converter >"$work/apt-purge.log" 2>&1 ||
-  { tail -n 20 "$work/apt-purge.log" >&2; fail "apt-get purge"; }
-state=$(in_root dpkg-query -W -f='${Status}' qj-converter 2>/dev/null) || true
-[ -z "$state" ] || [[ $state == *" not-installed" ]] || fail "dpkg still has the package: $state"
-left=()
-while read -r path; do
-  [ -e "$root$path" ] || [ -L "$root$path" ] || continue
-  # A folder the system itself has (/usr/share, ...) stays; anything else of the package must go.
-  if [ -d "$root$path" ] && [ ! -L "$root$path" ] && in_root dpkg-query -S "$path" >/dev/null 2>&1; then
-    continue
+  # --- Started as the menu starts it ------------------------------------------------------------
+  desktop=$root/usr/share/applications/$id.desktop
+  [ -f "$desktop" ] || fail "no installed desktop entry $id.desktop"
+  grep -q '^Path=' "$desktop" && fail "the desktop entry sets Path="
+  exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n1)
+  # A launcher drops the field codes; with no Path= it starts the program in the user's home folder.
+  command=$(sed -E 's/ ?%[fFuUdDnNickvm]//g' <<<"$exec_line")
+  [ -n "$command" ] || fail "no Exec line"
+  step "starting Exec=$exec_line as $user in $home"
+  chroot --userspec="$user:$user" "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" USER="$user" \
+    DISPLAY="$DISPLAY" sh -c "cd \"\$HOME\" && exec $command" >"$work/program.log" 2>&1 &
+  pid=$!
+  QJ_WATCHED_PID=$pid
+  main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') ||
+    fail "no window; the program said: $(cat "$work/program.log")"
+  [ "$(xprop -id "$main" WM_CLASS)" = 'WM_CLASS(STRING) = "qj-converter", "Demo"' ] ||
+    fail "WM_CLASS is $(xprop -id "$main" WM_CLASS)"
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+  xprop -id "$main" WM_CLASS | grep -qF "\"$wm_class\"" || fail "StartupWMClass=$wm_class is not in the window's WM_CLASS"
+  pass "the window opened; WM_CLASS \"qj-converter\", \"Demo\" holds StartupWMClass=$wm_class"
+
+  # The convert button's centre in the client area, from the window's definition.
+  xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+  xdotool mousemove --window "$main" 60 156 click 1
+  wait_window '^Demo$' >/dev/null || fail "no completion box after clicking конвертировать"
+  gravir=$root$home/gravir
+  ramka=$root$home/ramka
+  [ -f "$gravir" ] && [ -f "$ramka" ] || fail "the files are not in $home: $(ls -A "$root$home")"
+  uid=$(in_root id -u "$user")
+  [ "$(stat -c %u "$gravir") $(stat -c %u "$ramka")" = "$uid $uid" ] || fail "the files are not $user's"
+  [ "$(stat -c %s "$gravir")" = 12585 ] || fail "gravir holds $(stat -c %s "$gravir") bytes, not 12585"
+  [ "$(stat -c %s "$ramka")" = 5430 ] || fail "ramka holds $(stat -c %s "$ramka") bytes, not 5430"
+  # The digest of the whole frame file, as the sample tests know it.
+  [ "$(sha256sum <"$ramka" | cut -d' ' -f1)" = 9c9b116ca6c5d3229d1d1e2ae62d634a8d8080d7eae32da4557e5734dd517508 ] ||
+    fail "ramka is not the frame file"
+  if [ -n "$write_expected" ]; then
+    mkdir "$work/expected"
+    "$write_expected" "$work/expected"
+    cmp "$work/expected/gravir" "$gravir" || fail "gravir differs from the engraving image"
+    cmp "$work/expected/ramka" "$ramka" || fail "ramka differs from the frame image"
+    pass "gravir and ramka in $home, byte for byte the images"
+  else
+    pass "gravir (12585 bytes) and ramka (5430 bytes, the frame file's digest) in $home"
   fi
-  left+=("$path")
-done <"$work/package-files"
-[ ${#left[@]} = 0 ] || fail "left behind after purge: ${left[*]}"
-[ -f "$gravir" ] && [ -f "$ramka" ] || fail "purge removed the user's files"
-pass "purged: none of its $(wc -l <"$work/package-files") paths is left but the system's own folders; the user's files stay"
-step "done"
+  xdotool key Return
+  wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
+  xdotool mousemove --window "$main" 232 156 click 1  # ВЫХОД
+  for _ in $(seq 500); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  kill -0 "$pid" 2>/dev/null && fail "ВЫХОД did not end the program"
+  status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" = 0 ] || fail "exit code $status after ВЫХОД"
+  pass "ВЫХОД ended it with exit code 0"
+
+  # --- apt-get purge -----------------------------------------------------------------------------
+  step "apt-get purge qj-converter"
+  in_root apt-get purge -y -q qj-converter >"$work/apt-purge.log" 2>&1 ||
+    { tail -n 20 "$work/apt-purge.log" >&2; fail "apt-get purge"; }
+  state=$(in_root dpkg-query -W -f='${Status}' qj-converter 2>/dev/null) || true
+  [ -z "$state" ] || [[ $state == *" not-installed" ]] || fail "dpkg still has the package: $state"
+  left=()
+  while read -r path; do
+    [ -e "$root$path" ] || [ -L "$root$path" ] || continue
+    # A folder the system itself has (/usr/share, ...) stays; anything else of the package must go.
+    if [ -d "$root$path" ] && [ ! -L "$root$path" ] && in_root dpkg-query -S "$path" >/dev/null 2>&1; then
+      continue
+    fi
+    left+=("$path")
+  done <"$work/package-files"
+  [ ${#left[@]} = 0 ] || fail "left behind after purge: ${left[*]}"
+  [ -f "$gravir" ] && [ -f "$ramka" ] || fail "purge removed the user's files"
+  pass "$release: purged: none of its $(wc -l <"$work/package-files") paths is left but the system's own folders; the user's files stay"
+  drop_root
+  step "done in $release"
+}
+
+for release in "${releases[@]}"; do test_in "$release"; done
+pass "$(basename "$deb") installed, ran and purged cleanly in fresh roots of: ${releases[*]}"

@@ -23,13 +23,36 @@ for dll in $dlls; do
   fi
 done
 
-# "dll function" per import; an import by ordinal alone has no name and shows as "#hint".
-# 32-bit import tables carry plain names too (no stdcall decoration).
+# "dll function" per import; an import by ordinal alone has no name and shows as "#ordinal".
+# 32-bit import tables carry plain names too (no stdcall decoration). objdump has two layouts,
+# told apart by the column header under each "DLL Name:":
+#   binutils 2.40  "vma:  Hint/Ord Member-Name Bound-To"
+#     by name:     VMA  HINT(decimal)  NAME
+#     by ordinal:  VMA(ordinal flag | ordinal)  ORDINAL  <none>   (the 64-bit ordinal column is garbled,
+#                  so the ordinal is read from the low 16 bits of the VMA)
+#   binutils 2.44  "vma:     Ordinal  Hint  Member-Name  Bound-To"
+#     by name:     VMA  <none>  HINT(hex)  NAME
+#     by ordinal:  VMA  ORDINAL  <none>  <none>
 imports=$(awk '
-  /DLL Name:/ { dll = tolower($3); next }
+  function hex(digits,   i, n) {
+    n = 0
+    for (i = 1; i <= length(digits); i++) n = n * 16 + index("0123456789abcdef", substr(digits, i, 1)) - 1
+    return n
+  }
+  /DLL Name:/ { dll = tolower($3); layout = ""; next }
   /^[ \t]*$/ { dll = ""; next }
-  dll != "" && $1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9]+$/ { print dll " " (NF >= 3 ? $3 : "#" $2) }
-' <<<"$headers" | sort -u)
+  dll != "" && /^[ \t]*vma:/ { layout = /Ordinal/ ? "ordinal-column" : "hint-ord"; next }
+  dll == "" || $1 !~ /^[0-9a-f]+$/ { next }
+  layout == "hint-ord" && $2 ~ /^[0-9]+$/ && NF >= 3 {
+    if ($3 != "<none>") print dll " " $3
+    else print dll " #" hex(tolower(substr($1, length($1) - 3)))
+    next
+  }
+  layout == "ordinal-column" && $2 == "<none>" && $3 ~ /^[0-9a-f]+$/ && NF >= 4 { print dll " " $4; next }
+  layout == "ordinal-column" && $2 ~ /^[0-9]+$/ && $3 == "<none>" { print dll " #" $2; next }
+  layout != "" { print "unreadable import line under " dll ": " $0 > "/dev/stderr"; bad = 1 }
+  END { exit bad }
+' <<<"$headers" | sort -u) || { echo "objdump -p listed imports of $exe in a layout this check does not read" >&2; exit 1; }
 [ -n "$imports" ] || { echo "no imported functions found in $exe" >&2; exit 1; }
 
 # Names ending in "A" where the system has a "W" twin; the user interface uses the W ones only.

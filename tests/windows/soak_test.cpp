@@ -5,17 +5,21 @@
 // the long way: every GDI handle value GetObjectType knows, every window and menu handle value
 // IsWindow/IsMenu knows, every kernel handle value GetHandleInformation knows. Wine's own caches
 // (device contexts with their regions and bitmaps, a few handles of its own) fill up once at
-// some convert or other and then stay; a leak grows with every convert it happens in.
+// some convert or other and then stay, and Wine 10's GDI count swings up and down by a few
+// between converts; a leak grows with every convert it happens in and never comes back down.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "platform/ui/application.h"
@@ -30,8 +34,11 @@ constexpr int kConverts = 200;
 constexpr int kWarmUp = 10;
 // Handle values are handed out low first; the count checks that none came near this bound.
 constexpr std::uintptr_t kHighestIndex = 0x1000;
-// What the system's caches may add after the warm-up, in at most this many steps.
+// What the system's caches may add after the warm-up, in at most this many lasting rises.
 constexpr int kAllowedSteps = 8;
+// The last converts are counted but not judged: a swing up in them has had no time to come
+// back down, so it would pass for a lasting rise.
+constexpr int kSettle = 20;
 constexpr int kAllowedCachedGdi = 16;
 constexpr int kAllowedCachedHandles = 4;
 
@@ -39,13 +46,31 @@ struct Counts {
     DWORD gdiReported = 0, userReported = 0, handlesReported = 0;
     int gdi = 0, user = 0, handles = 0;
     std::uintptr_t highest = 0;  // the highest handle value found, of any kind
-
-    bool operator==(const Counts& other) const {
-        return gdiReported == other.gdiReported && userReported == other.userReported &&
-               handlesReported == other.handlesReported && gdi == other.gdi && user == other.user &&
-               handles == other.handles;
-    }
 };
+
+// How a count went over the converts after the warm-up: only what it never again fell below.
+// A swing comes back down and leaves no mark; a cache that fills rises once; a leak rises with
+// every convert it happens in.
+struct Growth {
+    int rises = 0;     // converts after which the lasting level went up
+    long long by = 0;  // how far it went up, from before the first judged convert
+};
+
+Growth LastingGrowth(long long before, const std::vector<long long>& after) {
+    // floor[k]: the lowest count from convert k to the end.
+    std::vector<long long> floor(after.size());
+    long long lowest = std::numeric_limits<long long>::max();
+    for (std::size_t k = after.size(); k-- > 0;) floor[k] = lowest = std::min(lowest, after[k]);
+    Growth growth;
+    long long level = before;
+    for (std::size_t k = 0; k + kSettle < floor.size(); ++k)
+        if (floor[k] > level) {
+            ++growth.rises;
+            growth.by += floor[k] - level;
+            level = floor[k];
+        }
+    return growth;
+}
 
 std::string Describe(const Counts& c) {
     return "GetGuiResources GDI " + std::to_string(c.gdiReported) + ", USER " +
@@ -167,8 +192,8 @@ TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
         std::printf("one count takes %.0f ms\n", std::chrono::duration<double, std::milli>(
                                                      std::chrono::steady_clock::now() - countBegan)
                                                      .count());
-        int exact = 0, steps = 0;
-        Counts previous = start;
+        int exact = 0;
+        std::vector<Counts> after;
         const auto began = std::chrono::steady_clock::now();
         for (int round = kWarmUp + 1; round <= kConverts; ++round) {
             // Returns once the box is dismissed: the click runs the command.
@@ -178,35 +203,44 @@ TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
                 testing_support::ReadAll("ramka") == ramka)
                 ++exact;
             LetTheWindowSettle();
-            const Counts now = Count();
-            if (!(now == previous)) {
-                ++steps;
-                std::printf("after convert %d the counts moved: %s\n", round,
-                            Describe(now).c_str());
-                previous = now;
-            }
+            after.push_back(Count());
+            if (round == kWarmUp + 1 || round % 50 == 0)
+                std::printf("after convert %d: %s\n", round, Describe(after.back()).c_str());
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        std::printf("%d more converts in %.1f s, counted after each; at the end: %s\n",
-                    kConverts - kWarmUp, seconds, Describe(Count()).c_str());
+        std::printf("%d more converts in %.1f s, counted after each\n", kConverts - kWarmUp,
+                    seconds);
         EXPECT_EQ(dismisser.LastText(), L"Два файла конвертированы и находятся в текущей папке!!!");
         EXPECT_EQ(exact, kConverts - kWarmUp) << "converts whose files were not byte-exact";
-        // Every convert but a few gave back exactly what it took, and those few added no more
-        // than a cache holds.
-        EXPECT_LE(steps, kAllowedSteps) << "the counts moved after " << steps << " converts";
-        EXPECT_EQ(previous.user, start.user);
-        EXPECT_LE(previous.gdi - start.gdi, kAllowedCachedGdi);
-        EXPECT_LE(previous.handles - start.handles, kAllowedCachedHandles);
-        EXPECT_LE(static_cast<long long>(previous.gdiReported) - start.gdiReported,
-                  kAllowedCachedGdi);
-        EXPECT_EQ(previous.userReported, start.userReported);
-        EXPECT_LE(static_cast<long long>(previous.handlesReported) - start.handlesReported,
-                  kAllowedCachedHandles);
+        // Per count: a few lasting rises at most, no more than a cache holds in all.
+        const auto judge = [&](const char* name, auto member, long long allowed) {
+            std::vector<long long> values;
+            long long least = std::numeric_limits<long long>::max(), most = 0;
+            for (const Counts& c : after) {
+                values.push_back(static_cast<long long>(c.*member));
+                least = std::min(least, values.back());
+                most = std::max(most, values.back());
+            }
+            const Growth growth = LastingGrowth(static_cast<long long>(start.*member), values);
+            std::printf("%s: %lld before, %lld to %lld after; lasting rises %d, by %lld\n", name,
+                        static_cast<long long>(start.*member), least, most, growth.rises,
+                        growth.by);
+            EXPECT_LE(growth.rises, kAllowedSteps) << name << " kept rising";
+            EXPECT_LE(growth.by, allowed) << name << " grew for good";
+        };
+        judge("counted GDI", &Counts::gdi, kAllowedCachedGdi);
+        judge("counted USER", &Counts::user, 0);
+        judge("counted handles", &Counts::handles, kAllowedCachedHandles);
+        judge("GetGuiResources GDI", &Counts::gdiReported, kAllowedCachedGdi);
+        judge("GetGuiResources USER", &Counts::userReported, 0);
+        judge("GetProcessHandleCount", &Counts::handlesReported, kAllowedCachedHandles);
         EXPECT_GT(start.gdi, 0) << "the GDI count sees nothing";
         EXPECT_GT(start.user, 0) << "the USER count sees nothing";
         EXPECT_GT(start.handles, 0) << "the handle count sees nothing";
-        EXPECT_LT(start.highest, kHighestIndex / 2) << "the counts may miss handles above";
+        std::uintptr_t highest = start.highest;
+        for (const Counts& c : after) highest = std::max(highest, c.highest);
+        EXPECT_LT(highest, kHighestIndex / 2) << "the counts may miss handles above";
     }
     app.Shutdown();
 }

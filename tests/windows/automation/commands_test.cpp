@@ -187,7 +187,9 @@ TEST_F(CommandsTest, AFullDiskIsReportedAsAFailedWrite) {
     ExpectErrorBox(box, L"Cannot write file gravir.");
     ASSERT_TRUE(DismissBox(box));
     EXPECT_TRUE(session_->Boxes().empty()) << "no completion box after an error";
-    EXPECT_TRUE(IsWindowEnabled(session_->Main()));
+    // The box goes before the program enables its window again: wait for that.
+    const HWND main = session_->Main();
+    EXPECT_TRUE(WaitFor([main] { return IsWindowEnabled(main) != FALSE; }));
     session_->Press(Control("Button3"));
     EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
     // Nothing is left under the name, nor beside it.

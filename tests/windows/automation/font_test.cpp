@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,23 +216,30 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
         const std::wstring text = TextOf(children[i]);
         if (text.empty()) continue;
         SCOPED_TRACE(std::string(control.name));
-        const Ink seen = OnScreen(children[i], dpi);
-        ASSERT_GT(seen.width, 0) << "no text on screen";
-        std::optional<Candidate> match;
+        // The window paints on its own time; a loaded machine may not have drawn it yet.
+        Ink seen;
+        ASSERT_TRUE(WaitFor([&] {
+            seen = OnScreen(children[i], dpi);
+            return seen.width > 0;
+        })) << "no text on screen";
+        // Every candidate whose ink is the screen's: a text none of whose characters the first
+        // face holds is drawn entirely by the face the system falls back on (Wine 10 does so for
+        // "MS Sans Serif" at 144 and 192 dpi), and then the pixels cannot tell those faces apart.
+        std::vector<Candidate> matches;
         for (const Candidate& candidate : candidates)
             if (Drawn(candidate.font, text) == seen ||
-                (control.kind == Kind::Edit && DrawnByEdit(candidate.font, text) == seen)) {
-                match = candidate;
-                break;
-            }
+                (control.kind == Kind::Edit && DrawnByEdit(candidate.font, text) == seen))
+                matches.push_back(candidate);
         // A label whose text would not keep to its room is drawn in a narrowed face.
+        const bool drawnPlain = !matches.empty();
         for (const Candidate& candidate : candidates) {
-            if (match.has_value() || control.kind != Kind::Label) break;
+            if (drawnPlain || control.kind != Kind::Label) break;
+            bool narrowedMatch = false;
             for (int width = AverageWidth(candidate.font) - 1;
-                 !match.has_value() && width >= AverageWidth(candidate.font) * 3 / 4; --width) {
+                 !narrowedMatch && width >= AverageWidth(candidate.font) * 3 / 4; --width) {
                 const HFONT narrowed = Face(candidate.name, height, width);
                 if (Drawn(narrowed, text) == seen) {
-                    match = candidate;
+                    narrowedMatch = true;
                     // Narrowed glyphs lose their shapes: only a label with a control beside it,
                     // whose text would otherwise reach that control, may be drawn so.
                     EXPECT_TRUE(HasNeighbourOnItsRows(control))
@@ -242,6 +248,7 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
                 }
                 DeleteObject(narrowed);
             }
+            if (narrowedMatch) matches.push_back(candidate);
         }
         std::string sizes;
         for (const Candidate& candidate : candidates) {
@@ -249,13 +256,21 @@ TEST_F(FontTest, EveryTextIsDrawnInAFaceThatHoldsItsGlyphs) {
                                                          : Drawn(candidate.font, text);
             sizes += " " + std::to_string(drawn.width) + "x" + std::to_string(drawn.height);
         }
-        ASSERT_TRUE(match.has_value())
+        ASSERT_FALSE(matches.empty())
             << "the text is drawn in none of the candidate faces: " << seen.width << "x"
             << seen.height << " on screen, candidates" << sizes;
         ++recognised;
-        EXPECT_TRUE(HasGlyphs(match->font, text))
-            << "drawn in \"" << std::string(match->name, match->name + wcslen(match->name))
-            << "\", which lacks some of its characters";
+        // What the screen shows is right if one face that draws exactly it holds every character:
+        // a face that drew missing characters as bars or boxes would match no such face.
+        std::string faces;
+        bool holds = false;
+        for (const Candidate& candidate : matches) {
+            holds = holds || HasGlyphs(candidate.font, text);
+            faces += (faces.empty() ? "\"" : ", \"") +
+                     std::string(candidate.name, candidate.name + wcslen(candidate.name)) + "\"";
+        }
+        EXPECT_TRUE(holds) << "drawn as only " << faces
+                           << " would draw it, and none of them holds all its characters";
     }
     EXPECT_EQ(recognised, 11);  // five labels, four buttons and the two filled-in edits
     for (const Candidate& candidate : candidates) DeleteObject(candidate.font);

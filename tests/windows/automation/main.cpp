@@ -54,6 +54,19 @@ int VerifyFiles(const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every check reads another program's window in screen pixels. A process that declares no
+    // awareness gets those scaled to 96 dpi on a scaled desktop (Windows does, and Wine from 10
+    // on). Per monitor (v2) where the system knows it; Wine 8 refuses both versions, its
+    // processes being per-monitor aware from the start.
+    if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    const DPI_AWARENESS awareness =
+        GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext());
+    if (awareness != DPI_AWARENESS_PER_MONITOR_AWARE) {
+        std::fprintf(stderr, "qj-automation: not per-monitor DPI aware (awareness %d)\n",
+                     static_cast<int>(awareness));
+        return 1;
+    }
     if (argc == 3 && std::string(argv[1]) == "locate") return Locate(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "verify-files") return VerifyFiles(argv[2]);
     testing::InitGoogleTest(&argc, argv);

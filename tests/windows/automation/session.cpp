@@ -125,14 +125,14 @@ std::vector<HWND> Session::Children() const {
     return children;
 }
 
-void Session::Sync() const {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-}
-
 void Session::Press(HWND button) const {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &ignored);
+}
+
+void Session::Sync() const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
 }
 
 DWORD Session::WaitForExit(std::chrono::milliseconds timeout) {

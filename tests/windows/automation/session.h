@@ -54,7 +54,8 @@ class Session {
     // Waits until the program has handled every message sent to it so far. Not a posted one: a
     // thread handles sent messages before posted ones, so a posted click may still be waiting.
     void Sync() const;
-    // Clicks a button whose command opens no box, and returns once the command has run.
+    // Clicks a button whose command opens no box and returns once the command has run. A click
+    // posted and then followed by Sync() may still be queued: a sent message goes first.
     void Press(HWND button) const;
     // The exit code once the process has ended; STILL_ACTIVE if it has not within `timeout`.
     DWORD WaitForExit(std::chrono::milliseconds timeout = 10s);
