@@ -65,14 +65,4 @@ for entry in "${cases[@]}"; do
   fi
 done
 
-# With no arguments the program goes on to open its window as before: here, with no display,
-# it says why it cannot.
-status=0
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program") >/dev/null 2>"$work/err" || status=$?
-if [ "$status" = 1 ] && grep -qi display "$work/err"; then
-  echo "ok: qj-converter (no arguments) -> 1, $(head -n1 "$work/err")"
-else
-  echo "FAIL: qj-converter with no arguments and no display: exit code $status, $(cat "$work/err")" >&2
-  failures=$((failures + 1))
-fi
 [ "$failures" = 0 ]

@@ -5,6 +5,7 @@
 #                                  "64k,nr_inodes=8") on the new FOLDER and sets VAR to the
 #                                  folder as Wine names it (on its Z: drive)
 #   unmount_volumes_under FOLDER   unmounts every volume mounted on a folder right below FOLDER
+. "$(dirname "${BASH_SOURCE[0]}")/windows-path.sh"
 
 small_volume() {
   local -n path_=$1
@@ -12,7 +13,7 @@ small_volume() {
   [ "$(id -u)" -eq 0 ] || return 0
   mkdir -p "$2"
   if mount -t tmpfs -o "size=$3" tmpfs "$2"; then
-    path_=$(echo "Z:$(realpath "$2")" | tr / '\\')
+    path_=$(windows_path "$2")
   else
     echo "$(basename "$0"): cannot mount a tmpfs on $2; its full-disk cases are skipped" >&2
   fi

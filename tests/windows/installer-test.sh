@@ -114,7 +114,7 @@ fi
 wine wineboot -i >/dev/null 2>&1
 wineserver -w
 unix_path() { realpath -m "$(winepath -u "$1" 2>/dev/null | tr -d '\r')"; }
-windows_path() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+. "$here/../support/windows-path.sh"
 user=$(id -un)  # Wine names the profile after the Unix user
 documents=$(realpath "$WINEPREFIX/drive_c/users/$user/Documents" 2>/dev/null || true)
 [ "$documents" = "$(realpath "$HOME/Documents")" ] || fail "Documents is not linked to HOME/Documents: $documents"
