@@ -11,7 +11,7 @@ xvfb_pid=
 pid=
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  for server in "${X_SERVERS[@]}"; do kill "$server" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -22,13 +22,17 @@ failures=0
 caption='^QJ converter Mervax v1\.2 \(Demo\)$'
 . "$(dirname "$0")/../support/desktop-windows.sh"
 
+. "$(dirname "$0")/../support/x-server.sh"
+# A server of the case's own, on another display when one comes up unusable.
 start_server() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.02; done
-  [ -s "$work/display" ] || return 1
-  export DISPLAY=":$(head -n1 "$work/display")"
+  local attempt
+  for attempt in 1 2 3; do
+    if start_x_server "$work/xvfb.log" 1024x768x24 96; then
+      xvfb_pid=$X_SERVER_PID
+      return 0
+    fi
+  done
+  return 1
 }
 
 # What each name holds afterwards: "image" (the whole sample), "absent", "folder" (as the

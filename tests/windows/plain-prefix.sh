@@ -17,7 +17,7 @@ if [ "${1:-}" != --inside ]; then
   ! ls "$prefix/drive_c/windows/Fonts" | grep -qi '^sserife' ||
     fail "$prefix has the copied MS Sans Serif: not a plain prefix"
   for dpi in 96 120 144 192; do
-    "$here/run-automation.sh" "$wine_run" "$prefix" "$desktop" "$automation" "$converter" "$dpi" \
+    "$here/run-automation.sh" "$wine_run" "$prefix" "$desktop" "$converter" "$dpi" "$automation" \
       --gtest_filter='WindowTest.*:FontTest.*' || fail "the window checks failed at $dpi dpi"
   done
   "$wine_run" --prefix "$prefix" --clean
