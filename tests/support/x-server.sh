@@ -23,7 +23,10 @@ x_server_owns_display() {
 start_x_server() {
   local log=$1 size=$2 dpi=$3 pid number displayfile
   displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$size" -dpi "$dpi" -nolisten tcp 3>"$displayfile" 2>"$log" &
+  # -noreset: by default the server resets when its last client leaves, and a client that comes
+  # during the reset is turned away (seen under load: the check below, then the program).
+  Xvfb -displayfd 3 -screen 0 "$size" -dpi "$dpi" -nolisten tcp -noreset 3>"$displayfile" \
+    2>"$log" &
   pid=$!
   X_SERVERS+=("$pid")
   for _ in $(seq 250); do
