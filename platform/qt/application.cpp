@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/qt/display.h"
@@ -73,7 +74,13 @@ void Application::SetTitle(std::string_view title) {
 void Application::Run() {
     if (mainForm_ == nullptr) throw Exception(kNoMainForm);
     mainForm_->Show();
-    QApplication::exec();
+    const int code = QApplication::exec();
+    // The main form's closing ends the loop with 0. Any other code is Qt giving up under the
+    // window: since Qt 6.11 its X11 plugin ends the loop with 1 when the connection breaks, where
+    // earlier releases called exit(1) from inside it. The process ends the same way on both, with
+    // that code and without closing down through a platform that has lost its display; the loop
+    // only returns between handlers, so no file is being written.
+    if (code != 0) std::exit(code);
 }
 
 }  // namespace ui

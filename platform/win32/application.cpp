@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "platform/ui/exception.h"
 #include "platform/win32/app_window.h"
 #include "platform/win32/form_window.h"
@@ -49,12 +51,18 @@ void Application::Run() {
     mainForm_->Show();
     const HWND main = mainForm_->Handle();
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    BOOL got = 0;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
         // Tab, Shift+Tab, Space and Enter move between and press the controls, as in a dialog.
         if (IsDialogMessageW(main, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    // The main form's closing posts WM_QUIT with 0. A WM_QUIT with another code (one posted to
+    // the thread from outside, as by a session ending) or a failed GetMessageW is not the user
+    // closing the window: the process ends with that code, or 1, as Qt's loop does.
+    if (got < 0) std::exit(1);
+    if (message.wParam != 0) std::exit(static_cast<int>(message.wParam));
 }
 
 void WriteStandardError(std::string_view text) {

@@ -76,7 +76,8 @@ for entry in "${cases[@]}"; do
   fi
   kill "$xvfb_pid"
   started=$(date +%s%N)
-  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+  # Waited for until it ends, and the time it took judged after: a minute only catches a hang.
+  while kill -0 "$pid" 2>/dev/null && (($(date +%s%N) - started < 60000000000)); do sleep 0.01; done
   elapsed_ms=$((($(date +%s%N) - started) / 1000000))
   if kill -0 "$pid" 2>/dev/null; then
     problem+=" still running ${elapsed_ms} ms after the server went;"

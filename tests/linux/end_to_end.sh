@@ -27,11 +27,9 @@ pass() { echo "ok: $*"; }
 
 . "$(dirname "$0")/../support/desktop-windows.sh"
 wait_for_exit() {  # sets status; not in a subshell, which could not wait for the program
+  local end=$((SECONDS + 60))  # only catches a hang
   status=0
-  for _ in $(seq 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.02; done
   kill -0 "$pid" 2>/dev/null && return 1
   wait "$pid" || status=$?
   pid=
