@@ -94,8 +94,12 @@ function(qj_add_gtest name)
       return()
     endif()
   endif()
-  qj_discover_gtests(${name} LABELS ${arg_LABELS} ENVIRONMENT ${arg_ENVIRONMENT}
-    TIMEOUT ${arg_TIMEOUT})
+  # A keyword is passed only with its value: an empty one is a policy question (CMP0174).
+  set(timeout)
+  if(arg_TIMEOUT)
+    set(timeout TIMEOUT ${arg_TIMEOUT})
+  endif()
+  qj_discover_gtests(${name} LABELS ${arg_LABELS} ENVIRONMENT ${arg_ENVIRONMENT} ${timeout})
 endfunction()
 
 # qj_discover_gtests(<target> [PREFIX <p>] [FILTER <gtest filter>] [LABELS ...] [ENVIRONMENT ...]

@@ -10,3 +10,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# MinGW g++ 16 at -Os/-Oz in C++20 calls the unified (C4) variant of constructors such as
+# std::string's move constructor, which its libstdc++.a does not define. Not decloning makes it
+# call the complete-object variant the library has. Older compilers need nothing.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpversion OUTPUT_VARIABLE QJ_MINGW_GXX_VERSION
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(QJ_MINGW_GXX_VERSION VERSION_GREATER_EQUAL 16)
+  string(APPEND CMAKE_CXX_FLAGS_INIT " -fno-declone-ctor-dtor")
+endif()

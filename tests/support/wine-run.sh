@@ -19,8 +19,13 @@ shift 2
 # installed, 32-bit ones under WoW64; `wine64` alone would refuse the 32-bit ones.
 wine=$(command -v wine || true)
 [ -n "$wine" ] || { echo "wine-run.sh: Wine is not installed (Debian package wine)" >&2; exit 1; }
+# Debian's Wine 10 package keeps wineserver only in its library folder, not on the PATH.
 wineserver=$(command -v wineserver || true)
-[ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
+for candidate in "$(dirname "$wine")/wineserver" /usr/lib/x86_64-linux-gnu/wine/wineserver \
+  /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+  [ -n "$wineserver" ] || [ ! -x "$candidate" ] || wineserver=$candidate
+done
+[ -n "$wineserver" ] || { echo "wine-run.sh: no wineserver beside Wine" >&2; exit 1; }
 
 export WINEPREFIX=$prefix
 export WINEARCH=win64
