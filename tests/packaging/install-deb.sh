@@ -165,10 +165,8 @@ test_in() {
   xdotool key Return
   wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
   xdotool mousemove --window "$main" 232 156 click 1  # ВЫХОД
-  for _ in $(seq 500); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
+  end=$((SECONDS + 60))  # only catches a hang
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.02; done
   kill -0 "$pid" 2>/dev/null && fail "ВЫХОД did not end the program"
   status=0
   wait "$pid" || status=$?

@@ -33,7 +33,8 @@ start_desktop() {
   HOME=${HOME:-$work} openbox --sm-disable --config-file "$(dirname "$0")/openbox-rc.xml" \
     >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 250); do
+  local end=$((SECONDS + 60))  # an openbox that cannot run on the display ends by itself
+  while [ $SECONDS -lt $end ]; do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.02

@@ -29,7 +29,8 @@ start_x_server() {
     2>"$log" &
   pid=$!
   X_SERVERS+=("$pid")
-  for _ in $(seq 250); do
+  local end=$((SECONDS + 60))  # a server that cannot start ends by itself
+  while [ $SECONDS -lt $end ]; do
     [ -s "$displayfile" ] && break
     kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; rm -f "$displayfile"; return 1; }
     sleep 0.02
@@ -39,7 +40,9 @@ start_x_server() {
   [ -n "$number" ] || { echo "Xvfb did not report a display" >&2; return 1; }
   export DISPLAY=":$number"
   # Reported is not yet usable: wait until this server, and no other, answers on the display.
-  for _ in $(seq 250); do
+  # One that another server's socket shadows never does; the caller then takes another number.
+  end=$((SECONDS + 20))
+  while [ $SECONDS -lt $end ]; do
     x_server_owns_display "$pid" "$number" && xprop -root >/dev/null 2>&1 && break
     sleep 0.02
   done

@@ -50,13 +50,17 @@ for dpi in 96 120 144 192; do
   shot=$screenshots/plain-client-$dpi-dpi.png
   # Taken until two pictures in a row agree: the window has been painted.
   import -window root -crop "${width}x$height+$x+$y" +repage "$shot.previous.png"
-  for _ in $(seq 100); do
+  painted=
+  end=$((SECONDS + 60))  # only catches a window that is never painted
+  while [ $SECONDS -lt $end ]; do
     sleep 0.05
     import -window root -crop "${width}x$height+$x+$y" +repage "$shot"
-    cmp -s "$shot" "$shot.previous.png" && [ "$(identify -format '%k' "$shot")" -gt 8 ] && break
+    cmp -s "$shot" "$shot.previous.png" && [ "$(identify -format '%k' "$shot")" -gt 8 ] &&
+      { painted=1; break; }
     mv "$shot" "$shot.previous.png"
   done
   rm -f "$shot.previous.png"
+  [ -n "$painted" ] || fail "the window was never painted at $dpi dpi"
   "$here/../support/label_clearance.py" "$shot" "$(awk "BEGIN { print $dpi / 96 }")" ||
     fail "a label's text comes within 2 px of another control at $dpi dpi"
   kill "$app" 2>/dev/null || true

@@ -61,7 +61,8 @@ shoot() {
   IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
   local crop=$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))
   import -window root -crop "$crop" +repage "$file.previous.png"
-  for _ in $(seq 100); do
+  local end=$((SECONDS + 60))  # only catches a window that is never painted
+  while [ $SECONDS -lt $end ]; do
     sleep 0.05
     import -window root -crop "$crop" +repage "$file"
     if cmp -s "$file" "$file.previous.png" &&
