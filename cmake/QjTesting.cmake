@@ -40,7 +40,8 @@ endif()
 
 # Labels say what a test needs, so that `ctest -L`/`-LE` run a part: `x11` (a private X server),
 # `wine` (the build's Wine prefix), `root` (mounts small volumes or builds a Debian root; without
-# root those cases are skipped), `release` (the release in dist/, ctest --preset release).
+# root those cases are skipped), `wayland` (a headless Wayland compositor of its own), `release`
+# (the release in dist/, ctest --preset release).
 
 # qj_add_wine_test(<name> COMMAND <command...> [TIMEOUT <s>] [LABELS <label>...]) registers a test
 # that runs programs in the build's Wine prefix: it needs the prefix made first and takes the

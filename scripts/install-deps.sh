@@ -35,4 +35,17 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
   "${as_root[@]}" dpkg --add-architecture i386
 fi
 "${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+native=() foreign=()
+for package in "${missing[@]}"; do
+  if [[ $package == *:i386 ]]; then foreign+=("$package"); else native+=("$package"); fi
+done
+[ ${#native[@]} -eq 0 ] ||
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${native[@]}"
+# An archive in transition (Debian testing) may hold no installable 32-bit Wine: everything but
+# the 32-bit Windows tests can still run, and those tests say so themselves.
+if [ ${#foreign[@]} -gt 0 ] &&
+   ! "${as_root[@]}" apt-get install -y -q --no-install-recommends "${foreign[@]}" \
+     >"${log:=$(mktemp)}" 2>&1; then
+  echo "install-deps: ${foreign[*]} cannot be installed from this archive (the 32-bit Windows" \
+    "tests cannot run): $(grep -m1 -E '^E:|Depends:' "$log" | sed 's/^ *//')"
+fi

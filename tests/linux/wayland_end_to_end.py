@@ -46,9 +46,10 @@ def outer(argv):
 
 
 def requests(log, interface):
-    """The requests the program sent on objects of `interface`, as (object, request, args)."""
+    """The requests the program sent on objects of `interface`, as (object, request, args).
+    libwayland writes an object as interface@id, from 1.23 on as interface#id."""
     with open(log, errors="replace") as text:
-        return re.findall(r"-> (" + interface + r"@\d+)\.(\w+)\((.*)\)", text.read())
+        return re.findall(r"-> (" + interface + r"[@#]\d+)\.(\w+)\((.*)\)", text.read())
 
 
 def inside(program, write_expected, log):
@@ -146,8 +147,7 @@ def inside(program, write_expected, log):
             check(program_run.wait(60) == 0, "ВЫХОД did not end the program with 0")
         except subprocess.TimeoutExpired:
             check(False, "ВЫХОД did not end the program")
-        with open(log, errors="replace") as text:
-            check("wl_display@1.get_registry" in text.read(), "the program spoke no Wayland")
+        check(requests(log, "wl_display"), "the program spoke no Wayland")
     finally:
         if program_run.poll() is None:
             program_run.kill()
