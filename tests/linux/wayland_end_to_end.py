@@ -80,14 +80,26 @@ def inside(program, write_expected, log):
         window = next(w for w in app if w is not None and w.name == CAPTION)
         buttons = {c.name: c for c in window if c.getRole() == pyatspi.ROLE_PUSH_BUTTON}
 
-        # What the main window asked the compositor for: it is the first toplevel.
+        # The client area, as a screen reader is told it.
+        extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        check((extents.width, extents.height) == (317, 179),
+              f"client area {extents.width}x{extents.height}, not 317x179")
+        # What the main window asked the compositor for, the last word on each counting: it is
+        # the first toplevel. Its window geometry holds Qt's own title bar and border where the
+        # compositor draws none (weston), so the fixed size is that geometry's: the least and
+        # the largest size are both it.
         toplevel = requests(log, "xdg_toplevel")
         first = toplevel[0][0] if toplevel else None
         asked = {name: args for obj, name, args in toplevel if obj == first}
+        made = [obj for obj, name, args in requests(log, "xdg_surface")
+                if name == "get_toplevel" and args.endswith(f"{first})")]
+        geometry = [args for obj, name, args in requests(log, "xdg_surface")
+                    if made and obj == made[0] and name == "set_window_geometry"]
+        size = ", ".join(geometry[-1].split(", ")[2:]) if geometry else None
         check(asked.get("set_title") == f'"{CAPTION}"', f"title {asked.get('set_title')}")
-        check(asked.get("set_min_size") == asked.get("set_max_size") == "317, 179",
-              f"not fixed at 317x179: min {asked.get('set_min_size')}, "
-              f"max {asked.get('set_max_size')}")
+        check(size is not None and asked.get("set_min_size") == asked.get("set_max_size") == size,
+              f"not of a fixed size: min {asked.get('set_min_size')}, "
+              f"max {asked.get('set_max_size')}, window geometry {size}")
         # The compositor finds the desktop entry, and with it the icon and its name, by this.
         check(asked.get("set_app_id") == '"org.qjconverter.qjconverter"',
               f"application id {asked.get('set_app_id')}")
@@ -154,7 +166,7 @@ def inside(program, write_expected, log):
             program_run.wait()
         shutil.rmtree(work, ignore_errors=True)
     if not failures:
-        print("ok: a Wayland client: fixed 317x179, its title and application id; convert, "
+        print("ok: a Wayland client: 317x179 of a fixed size, its title and application id; convert, "
               "completion box, files byte-exact; error box; ВЫХОД exits 0")
     return 1 if failures else 0
 
