@@ -86,18 +86,19 @@ def inside(program, write_expected, log):
               f"client area {extents.width}x{extents.height}, not 317x179")
         # What the main window asked the compositor for, the last word on each counting: it is
         # the first toplevel. Its window geometry holds Qt's own title bar and border where the
-        # compositor draws none (weston), so the fixed size is that geometry's: the least and
-        # the largest size are both it.
+        # compositor draws none (weston); the least and the largest size are one, that
+        # geometry's (Qt 6.11) or the client area's (Qt 6.4, which leaves the decoration out).
         toplevel = requests(log, "xdg_toplevel")
         first = toplevel[0][0] if toplevel else None
         asked = {name: args for obj, name, args in toplevel if obj == first}
         made = [obj for obj, name, args in requests(log, "xdg_surface")
-                if name == "get_toplevel" and args.endswith(f"{first})")]
+                if name == "get_toplevel" and args.endswith(f" {first}")]
         geometry = [args for obj, name, args in requests(log, "xdg_surface")
                     if made and obj == made[0] and name == "set_window_geometry"]
         size = ", ".join(geometry[-1].split(", ")[2:]) if geometry else None
         check(asked.get("set_title") == f'"{CAPTION}"', f"title {asked.get('set_title')}")
-        check(size is not None and asked.get("set_min_size") == asked.get("set_max_size") == size,
+        check(size is not None and asked.get("set_min_size") == asked.get("set_max_size")
+              and asked.get("set_max_size") in (size, "317, 179"),
               f"not of a fixed size: min {asked.get('set_min_size')}, "
               f"max {asked.get('set_max_size')}, window geometry {size}")
         # The compositor finds the desktop entry, and with it the icon and its name, by this.
