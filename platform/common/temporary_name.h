@@ -1,51 +1,66 @@
 #pragma once
-// The names the file stream gives the new file it writes beside the old one, on every platform:
-// ".<leaf>.<suffix>" in the same folder, so that a later run can tell its own leftovers from
-// everything else in the folder.
+// The names the file stream gives the files it makes beside the one it writes (the new file,
+// the journal of old bytes): ".<leaf>.qj~<kind>~<suffix>". The tag "qj~<kind>~" is the
+// program's own, so a later run tells its own leftovers from the user's files, however alike
+// they look (".gravir.12345678", ".gravir.old"); a leaf too long to take the tag is shortened.
 
+#include <cstddef>
 #include <string>
 
 namespace ui {
 
+enum class HiddenKind : char { NewFile = 'n', Journal = 'j' };
+
 // Letters and digits only, in one case: a name that differs by case alone is the same name on
 // Windows.
-inline constexpr char kTemporaryLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-inline constexpr std::size_t kTemporarySuffixLength = 8;
+inline constexpr char kHiddenLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+inline constexpr std::size_t kHiddenSuffixLength = 8;
+// '.', '.', "qj~", the kind, '~'.
+inline constexpr std::size_t kHiddenOverhead = 7 + kHiddenSuffixLength;
 
-// `path` up to the leaf, then ".<leaf>."; the suffix completes it.
-template <class Char>
-std::basic_string<Char> TemporaryPrefix(const std::basic_string<Char>& path,
-                                        const Char* separators) {
-    const auto separator = path.find_last_of(separators);
-    const auto leafStart = separator == std::basic_string<Char>::npos ? 0 : separator + 1;
-    std::basic_string<Char> prefix = path.substr(0, leafStart);
-    prefix += Char('.');
-    prefix.append(path, leafStart, std::basic_string<Char>::npos);
-    prefix += Char('.');
-    return prefix;
+// ".<leaf>.qj~<kind>~", the leaf cut (at a character's start) so that the whole name fits in
+// `longest` bytes.
+inline std::string HiddenPrefix(const std::string& leaf, HiddenKind kind, std::size_t longest) {
+    std::size_t keep = leaf.size();
+    if (keep + kHiddenOverhead > longest) {
+        keep = longest > kHiddenOverhead ? longest - kHiddenOverhead : 0;
+        while (keep > 0 && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
+    }
+    return "." + leaf.substr(0, keep) + ".qj~" + static_cast<char>(kind) + "~";
 }
 
 // A suffix from a number that differs from call to call.
-template <class Char>
-std::basic_string<Char> TemporarySuffix(unsigned long long unique) {
-    std::basic_string<Char> suffix;
-    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i, unique /= sizeof kTemporaryLetters - 1)
-        suffix += Char(kTemporaryLetters[unique % (sizeof kTemporaryLetters - 1)]);
+inline std::string HiddenSuffix(unsigned long long unique) {
+    std::string suffix;
+    for (std::size_t i = 0; i < kHiddenSuffixLength; ++i, unique /= sizeof kHiddenLetters - 1)
+        suffix += kHiddenLetters[unique % (sizeof kHiddenLetters - 1)];
     return suffix;
 }
 
-// Whether `candidate`, a name in the folder, is one the stream makes for the file `leaf`.
-template <class Char>
-bool IsTemporaryName(const std::basic_string<Char>& leaf,
-                     const std::basic_string<Char>& candidate) {
-    if (candidate.size() != leaf.size() + 2 + kTemporarySuffixLength) return false;
-    if (candidate[0] != Char('.') || candidate.compare(1, leaf.size(), leaf) != 0 ||
-        candidate[leaf.size() + 1] != Char('.'))
+// Whether `candidate`, a leaf in a folder, is one the stream makes of `kind` for the file
+// `leaf`.
+inline bool IsHiddenName(const std::string& leaf, HiddenKind kind, std::size_t longest,
+                         const std::string& candidate) {
+    const std::string prefix = HiddenPrefix(leaf, kind, longest);
+    if (candidate.size() != prefix.size() + kHiddenSuffixLength ||
+        candidate.compare(0, prefix.size(), prefix) != 0)
         return false;
-    for (std::size_t i = leaf.size() + 2; i < candidate.size(); ++i) {
-        const Char c = candidate[i];
-        if (!((c >= Char('0') && c <= Char('9')) || (c >= Char('a') && c <= Char('z'))))
-            return false;
+    for (std::size_t i = prefix.size(); i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    return true;
+}
+
+// Whether `candidate` is a name the stream makes of `kind` for any file.
+inline bool IsAnyHiddenName(HiddenKind kind, const std::string& candidate) {
+    const std::string tag = std::string(".qj~") + static_cast<char>(kind) + "~";
+    if (candidate.size() < 1 + tag.size() + kHiddenSuffixLength || candidate[0] != '.') return false;
+    const std::size_t at = candidate.size() - kHiddenSuffixLength - tag.size();
+    if (candidate.compare(at, tag.size(), tag) != 0) return false;
+    for (std::size_t i = at + tag.size(); i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/posix/command_line.h"
 #include "platform/ui/application.h"
+#include "platform/ui/file_stream.h"
 
 int main(int argc, char** argv) {
     // Before any GUI: --help and --version must work where there is no display.
@@ -17,5 +18,7 @@ int main(int argc, char** argv) {
     }
     // Past a file-size limit, a write should fail and be reported, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A run killed while writing a file in place left it torn: it gets its old bytes back first.
+    ui::RollBackInterruptedWrites();
     return AppMain();
 }

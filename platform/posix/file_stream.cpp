@@ -1,380 +1,303 @@
-// FileStream's native part on Linux (POSIX calls only, no toolkit). The refusals are decided on
-// the existing file, opened without truncation and locked; the image then goes to a hidden file
-// made exclusively in the same folder, locked while in use, synced, and renamed over the name,
-// followed by a sync of the folder. Where a rename would lose something of the file (its other
-// hard links, its owner) or no file can be made beside it, the file is written in place, but
-// only into room reserved first and with its old bytes kept to put back.
-#include "platform/ui/file_stream.h"
-
+// The file stream's system operations on Linux (POSIX calls, libacl and libattr; no toolkit).
+// A file is held with flock(): a stream locks the file it writes and every file it makes, so a
+// file of the stream's name that is not locked was left by a killed run.
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <ctime>
+#include <cstdlib>
 
-#include "platform/common/temporary_name.h"
+#include "platform/common/native_file.h"
 
-namespace ui {
+namespace ui::native {
 
 namespace {
 
 constexpr mode_t kAnyoneMayWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-// The largest file written in place: its old bytes are held in memory until the new ones are on
-// the disk. A larger one is refused rather than risked.
-constexpr off_t kLargestInPlace = 64 * 1024 * 1024;
+constexpr int kMostLinks = 40;  // as the kernel's limit on links in one path
 
-// A descriptor closed when it goes out of scope unless released.
-class Descriptor {
-  public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = other.Release();
-        }
-        return *this;
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    // Closes now; false when the close reports an error.
-    bool Close() {
-        if (fd_ < 0) return true;
-        return ::close(Release()) == 0;
-    }
-    void Reset() { Close(); }
-
-  private:
-    int fd_ = -1;
-};
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+int Fd(const File& file) {
+    return static_cast<int>(file.Get());
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Creates, with O_EXCL, a file of a name no other file has, and locks it before anyone who
-// clears leftovers can take it for one: a name whose lock another process won is given up.
-Descriptor CreateExclusive(const std::string& target, mode_t mode, std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::string prefix = TemporaryPrefix(target, "/");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned long long unique = static_cast<unsigned long long>(now.tv_nsec) ^
-                                          (static_cast<unsigned long long>(::getpid()) << 24) ^
-                                          (static_cast<unsigned long long>(++counter) << 44);
-        path = prefix + TemporarySuffix<char>(unique);
-        Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        if (fd.Valid()) {
-            struct stat status {};
-            if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
-                if (::fstat(fd.Get(), &status) == 0 && status.st_nlink > 0) return fd;
-            } else if (errno != EWOULDBLOCK) {
-                ::unlink(path.c_str());  // a file system without locks: no name to clear later
-                break;
-            }
-        } else if (errno != EEXIST) {
-            break;
-        }
-        now.tv_nsec = now.tv_nsec * 31 + attempt;
-    }
-    return Descriptor();
-}
-
-// Removes the new files that earlier runs left beside `target` when they were killed: names of
-// the stream's own pattern whose lock nobody holds any more. One a running stream holds is kept.
-void RemoveLeftovers(const std::string& target) {
-    const std::string folder = FolderOf(target);
-    const std::string leaf = LeafOf(target);
-    DIR* entries = ::opendir(folder.c_str());
-    if (entries == nullptr) return;
-    while (const dirent* entry = ::readdir(entries)) {
-        if (!IsTemporaryName(leaf, std::string(entry->d_name))) continue;
-        const std::string path = folder + "/" + entry->d_name;
-        Descriptor leftover(
-            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat opened {
-        }, named{};
-        if (leftover.Valid() && ::flock(leftover.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            ::fstat(leftover.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-            ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named))
-            ::unlink(path.c_str());
-    }
-    ::closedir(entries);
-}
-
 // Whether the system's rule for links in shared folders (as /tmp) lets this process follow the
-// link `name`: in a sticky folder anyone may write, only a link of its own or of the folder's
-// owner. Applied whatever the machine's setting, since resolving the link ourselves steps around
-// it.
-bool MayFollow(const std::string& name, const struct stat& link) {
-    struct stat folder {};
-    if (::stat(FolderOf(name).c_str(), &folder) != 0) return false;
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+// link `link` found in `folder`: in a sticky folder anyone may write, only a link of its own or
+// of the folder's owner. Applied whatever the machine's setting, since resolving links here
+// steps around the kernel's own check.
+bool MayFollow(const std::string& folder, const struct stat& link) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return false;
+    const bool shared = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
 }
 
-// Where a chain of links that ends nowhere ends: the name a new file takes for the link to
-// reach it. Empty for a chain too long, or one that passes a link the rule above refuses.
-std::string LinkEnd(const std::string& link) {
-    std::string path = link;
-    for (int hop = 0; hop < 40; ++hop) {
+// The path `name` leads to, every link in it followed one at a time under the rule above: the
+// file itself, or where a new one would be made for a link to nowhere. Empty when a link is
+// refused or the chain is too long; `viaLink` tells whether any link was followed.
+std::string Resolve(const std::string& name, bool& viaLink) {
+    std::string done;  // resolved so far: "" (relative to here) or from "/"
+    std::string rest = name;
+    if (!rest.empty() && rest[0] == '/') done = "/";
+    int links = 0;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string part = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const std::string folder = done.empty() ? "." : done;
+        const std::string path =
+            done.empty() ? part : (done.back() == '/' ? done + part : done + "/" + part);
         struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? path : std::string();
-        if (!S_ISLNK(status.st_mode)) return path;
-        if (hop > 0 && !MayFollow(path, status)) return {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            // Nothing there: the last name is made; a missing folder fails later.
+            if (errno != ENOENT) return {};
+            done = path;
+            continue;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            done = path;
+            continue;
+        }
+        if (++links > kMostLinks || !MayFollow(folder, status)) return {};
         std::string text(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return {};
         text.resize(static_cast<std::size_t>(length));
-        path = text[0] == '/' ? text : FolderOf(path) + "/" + text;
+        viaLink = true;
+        rest = rest.empty() ? text : text + "/" + rest;
+        if (text[0] == '/') done = "/";
     }
-    return {};
+    return done.empty() ? "." : done;
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t count) {
-    std::size_t written = 0;
-    while (written < count) {
-        const ssize_t result = ::write(fd, bytes + written, count - written);
-        if (result < 0 && errno == EINTR) continue;
-        if (result <= 0) return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char* here = ::getcwd(nullptr, 0);
+    if (here == nullptr) return path;
+    std::string absolute = std::string(here) + "/" + path;
+    ::free(here);
+    return absolute;
 }
 
-bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t count, off_t offset) {
-    std::size_t written = 0;
-    while (written < count) {
-        const ssize_t result =
-            ::pwrite(fd, bytes + written, count - written, offset + static_cast<off_t>(written));
-        if (result < 0 && errno == EINTR) continue;
-        if (result <= 0) return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
-}
-
-bool ReadAllAt(int fd, std::string& bytes, off_t size) {
-    bytes.resize(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t result = ::pread(fd, &bytes[done], bytes.size() - done, done);
-        if (result < 0 && errno == EINTR) continue;
-        if (result <= 0) return false;
-        done += static_cast<std::size_t>(result);
-    }
-    return true;
+std::string IdOf(const struct stat& status) {
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
 
 // Opens a pipe for writing without waiting for a reader: with none, there is no one to take
 // the image, which is a refusal rather than a success that went nowhere.
-Descriptor OpenPipe(const std::string& path) {
-    Descriptor pipe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+File OpenPipe(const std::string& path) {
+    File pipe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!pipe.Valid()) return pipe;
-    const int flags = ::fcntl(pipe.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(pipe.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor();
+    const int flags = ::fcntl(Fd(pipe), F_GETFL);
+    if (flags < 0 || ::fcntl(Fd(pipe), F_SETFL, flags & ~O_NONBLOCK) != 0) return File();
     return pipe;
 }
 
 }  // namespace
 
-struct FileStream::Native {
-    // The file under the name, when there is one: locked from the start, so that another
-    // program's lock is seen before anything is written and the name is not taken meanwhile.
-    Descriptor existing;
-    // The new file beside it; invalid when writing in place or to a device or pipe.
-    Descriptor temporary;
-    std::string temporaryPath;
-    std::string target;  // the name with a symbolic link resolved: what the rename replaces
-
-    // Writing in place: what the file held, put back on any failure, and how far it is written.
-    bool inPlace = false;
-    std::string oldBytes;
-    off_t written = 0;
-    bool touched = false;  // the file may differ from oldBytes
-
-    bool Write(const unsigned char* bytes, std::size_t count) {
-        if (!inPlace)
-            return WriteAll(temporary.Valid() ? temporary.Get() : existing.Get(), bytes, count);
-        if (count == 0) return true;
-        touched = true;
-        // The room first: a full disk, a quota or a size limit refuses here, the old bytes
-        // untouched (only a length the reservation added is cut off again).
-        if (::posix_fallocate(existing.Get(), written, static_cast<off_t>(count)) != 0)
-            return false;
-        if (!WriteAllAt(existing.Get(), bytes, count, written)) return false;
-        written += static_cast<off_t>(count);
-        return true;
-    }
-
-    // Puts the old bytes back, as far as the system lets.
-    void Restore() {
-        if (!inPlace || !touched) return;
-        WriteAllAt(existing.Get(), reinterpret_cast<const unsigned char*>(oldBytes.data()),
-                   oldBytes.size(), 0);
-        ::ftruncate(existing.Get(), static_cast<off_t>(oldBytes.size()));
-        ::fsync(existing.Get());
-        touched = false;
-    }
-
-    // Removes what was written; the name keeps what it held.
-    void Discard() {
-        Restore();
-        if (!temporary.Valid()) return;
-        temporary.Reset();
-        ::unlink(temporaryPath.c_str());
-    }
-
-    // Makes the new file beside `target`, with the mode (and owner) the replaced file has; a
-    // new name gets 0666 less the umask from the system. Returns false when none can be made
-    // or it could not be given the existing file's owner.
-    bool MakeTemporary(const struct stat* replaced) {
-        RemoveLeftovers(target);
-        temporary = CreateExclusive(target, replaced != nullptr ? 0600 : 0666, temporaryPath);
-        if (!temporary.Valid()) return false;
-        bool kept = true;
-        if (replaced != nullptr) {
-            const bool sameOwner =
-                replaced->st_uid == ::geteuid() && replaced->st_gid == ::getegid();
-            kept =
-                (sameOwner || ::fchown(temporary.Get(), replaced->st_uid, replaced->st_gid) == 0) &&
-                // After the owner: a change of owner clears the set-id bits.
-                ::fchmod(temporary.Get(), replaced->st_mode & 07777) == 0;
-        }
-        if (!kept) {
-            Discard();
-            return false;
-        }
-        return true;
-    }
-
-    // Puts the written file in place and syncs it; false on any failure.
-    bool Commit() {
-        if (inPlace) {
-            touched = true;
-            // The new bytes are on the disk before the old ones beyond them go; a file that
-            // grew has nothing to cut, and one sync less in the time a crash would mix the two.
-            const bool cut = written < static_cast<off_t>(oldBytes.size());
-            if (::fsync(existing.Get()) != 0 ||
-                (cut &&
-                 (::ftruncate(existing.Get(), written) != 0 || ::fsync(existing.Get()) != 0))) {
-                Restore();
-                return false;
-            }
-            return existing.Close();
-        }
-        if (!temporary.Valid()) {
-            struct stat status {};
-            // Devices and pipes have nothing to sync.
-            const bool regular = ::fstat(existing.Get(), &status) == 0 && S_ISREG(status.st_mode);
-            const bool synced = !regular || ::fsync(existing.Get()) == 0;
-            return existing.Close() && synced;
-        }
-        if (::fsync(temporary.Get()) != 0 || ::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-            Discard();
-            return false;
-        }
-        // The rename is on disk only once the folder is; until then the name may not hold the
-        // new file after a crash, so a failure here is still reported.
-        bool synced = true;
-        Descriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.Valid() && ::fsync(folder.Get()) != 0 && errno != EINVAL) synced = false;
-        const bool closed = temporary.Close();
-        existing.Close();
-        return synced && closed;
-    }
-};
-
-void FileStream::NativeDeleter::operator()(Native* native) const noexcept {
-    std::default_delete<Native>()(native);
+bool File::Close() {
+    if (!Valid()) return true;
+    return ::close(static_cast<int>(Release())) == 0;
 }
 
-FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
-    NativePtr native(new Native);
-    native->target = name;
-    struct stat link {};
-    const bool isLink = ::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-    if (isLink) {
-        if (!MayFollow(name, link)) return nullptr;
-        // The link stays; the file it points to is replaced beside itself, or made there.
-        if (char* resolved = ::realpath(name.c_str(), nullptr)) {
-            native->target = resolved;
-            ::free(resolved);
-        } else if (errno != ENOENT || (native->target = LinkEnd(name)).empty()) {
-            return nullptr;
-        }
+Looked Look(const std::string& name) {
+    Looked looked;
+    const std::string path = Resolve(name, looked.viaLink);
+    if (path.empty()) return looked;
+    looked.path = Absolute(path);
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT) looked.kind = Kind::Missing;
+        return looked;
     }
-    // What the name is decides how it opens: a pipe must not wait for a reader.
-    struct stat named = link;
-    const bool known = isLink ? ::stat(native->target.c_str(), &named) == 0 : link.st_mode != 0;
-    const bool pipe = known && S_ISFIFO(named.st_mode);
-    native->existing =
-        pipe ? OpenPipe(native->target)
-             : Descriptor(::open(native->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
-    if (!native->existing.Valid()) {
-        // Nothing by that name: a new file, or a refusal (a folder, a file we may not write, a
-        // pipe nobody reads).
-        if (errno != ENOENT || pipe) return nullptr;
-        return native->MakeTemporary(nullptr) ? std::move(native) : nullptr;
-    }
+    // What the name is decides how it opens: a pipe must not wait for a reader. A link put in
+    // its place since it was resolved is not followed.
+    const bool pipe = S_ISFIFO(named.st_mode);
+    looked.file = pipe ? OpenPipe(path)
+                       : File(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     struct stat status {};
     // The lock comes before anything that changes the file: one held elsewhere stays untouched.
-    if (::flock(native->existing.Get(), LOCK_EX | LOCK_NB) != 0 ||
-        ::fstat(native->existing.Get(), &status) != 0 ||
-        // A pipe put in place of the file between the look and the open would take O_RDWR.
-        S_ISFIFO(status.st_mode) != pipe ||
-        // Read-only means no one may write, even root, as on Windows.
-        (status.st_mode & kAnyoneMayWrite) == 0)
-        return nullptr;
-    // Devices and pipes are written to as they are.
-    if (!S_ISREG(status.st_mode)) return native;
-    if (status.st_nlink == 1 && native->MakeTemporary(&status)) return native;
-    // A file a rename would take from its other names, or one that cannot be replaced by a file
-    // of its own owner and mode, or that has no room beside it: written in place.
-    if (status.st_size > kLargestInPlace ||
-        !ReadAllAt(native->existing.Get(), native->oldBytes, status.st_size))
-        return nullptr;
-    native->inPlace = true;
-    return native;
+    if (!looked.file.Valid() || ::flock(Fd(looked.file), LOCK_EX | LOCK_NB) != 0 ||
+        ::fstat(Fd(looked.file), &status) != 0 || !SameFile(status, named))
+        return looked;
+    looked.kind = S_ISREG(status.st_mode) ? Kind::Regular : Kind::Device;
+    // Read-only means no one may write, even root, as on Windows.
+    looked.readOnly = (status.st_mode & kAnyoneMayWrite) == 0;
+    looked.links = static_cast<unsigned>(status.st_nlink);
+    looked.size = static_cast<std::uint64_t>(status.st_size);
+    looked.id = IdOf(status);
+    return looked;
 }
 
-bool FileStream::WriteNative(Native& native, const unsigned char* bytes, std::size_t count) {
-    return native.Write(bytes, count);
+Made MakeNew(const std::string& path, bool own, File& file) {
+    file = File(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                       own ? 0600 : 0666));
+    if (!file.Valid()) return errno == EEXIST ? Made::NameTaken : Made::Failed;
+    // Locked before anyone who clears leftovers can take it for one: a name whose lock another
+    // process won was cleared meanwhile, and another is tried.
+    struct stat status {};
+    if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) {
+        if (::fstat(Fd(file), &status) == 0 && status.st_nlink > 0) return Made::Made;
+        file.Close();
+        return Made::NameTaken;
+    }
+    const bool taken = errno == EWOULDBLOCK;
+    if (!taken) ::unlink(path.c_str());  // a file system without locks: no name to clear later
+    file.Close();
+    return taken ? Made::NameTaken : Made::Failed;
 }
 
-void FileStream::DiscardNative(Native& native) {
-    native.Discard();
+bool CopyWhatItIs(const Looked& from, File& to) {
+    struct stat old {};
+    if (::fstat(Fd(from.file), &old) != 0) return false;
+    const bool sameOwner = old.st_uid == ::geteuid() && old.st_gid == ::getegid();
+    // The owner first: a change of owner clears the set-id bits the mode then gives back.
+    if (!sameOwner && ::fchown(Fd(to), old.st_uid, old.st_gid) != 0) return false;
+    // The mode and the ACL together (a file with an ACL has its mask in the group bits), then
+    // the extended attributes; an error context of none, since every failure is one answer.
+    if (::perm_copy_fd(from.path.c_str(), Fd(from.file), "", Fd(to), nullptr) != 0 ||
+        ::attr_copy_fd(from.path.c_str(), Fd(from.file), "", Fd(to), nullptr, nullptr) != 0)
+        return false;
+    // The set-id and sticky bits, which an ACL does not carry; the group bits are the mask the
+    // ACL copy already set, so this grants nothing more.
+    if (::fchmod(Fd(to), old.st_mode & 07777) != 0) return false;
+    // Whatever the libraries made of it, the new file grants exactly what the old one did.
+    struct stat fresh {};
+    return ::fstat(Fd(to), &fresh) == 0 && fresh.st_uid == old.st_uid &&
+           fresh.st_gid == old.st_gid && (fresh.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-bool FileStream::CommitNative(Native& native) {
-    return native.Commit();
+bool Reserve(File& file, std::uint64_t offset, std::uint64_t count) {
+    if (::fallocate(Fd(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                    static_cast<off_t>(count)) == 0)
+        return true;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
-}  // namespace ui
+bool Write(File& file, const unsigned char* bytes, std::size_t count) {
+    std::size_t written = 0;
+    while (written < count) {
+        const ssize_t result = ::write(Fd(file), bytes + written, count - written);
+        if (result < 0 && errno == EINTR) continue;
+        if (result <= 0) return false;
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+bool WriteAt(File& file, std::uint64_t offset, const unsigned char* bytes, std::size_t count) {
+    std::size_t written = 0;
+    while (written < count) {
+        const ssize_t result = ::pwrite(Fd(file), bytes + written, count - written,
+                                        static_cast<off_t>(offset + written));
+        if (result < 0 && errno == EINTR) continue;
+        if (result <= 0) return false;
+        written += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+bool ReadAll(File& file, std::uint64_t most, std::string& bytes) {
+    bytes.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::pread(Fd(file), chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (bytes.size() + static_cast<std::size_t>(got) > most) return false;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+bool Truncate(File& file, std::uint64_t size) {
+    return ::ftruncate(Fd(file), static_cast<off_t>(size)) == 0;
+}
+
+bool Sync(File& file) {
+    return ::fsync(Fd(file)) == 0;
+}
+
+bool SyncFolder(const std::string& folder) {
+    File opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Some file systems cannot sync a folder at all (EINVAL): nothing more can be done there.
+    return !opened.Valid() || ::fsync(Fd(opened)) == 0 || errno == EINVAL;
+}
+
+bool RenameOver(File&, const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Remove(File& file, const std::string& path) {
+    struct stat opened {}, named{};
+    return ::fstat(Fd(file), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           SameFile(opened, named) && ::unlink(path.c_str()) == 0;
+}
+
+File OpenAbandoned(const std::string& path) {
+    File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (!file.Valid() || ::flock(Fd(file), LOCK_EX | LOCK_NB) != 0 ||
+        ::fstat(Fd(file), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid() || status.st_nlink != 1)
+        return File();
+    return file;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return names;
+    while (const dirent* entry = ::readdir(entries)) names.emplace_back(entry->d_name);
+    ::closedir(entries);
+    return names;
+}
+
+std::size_t LongestLeaf(const std::string& folder) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+}
+
+unsigned long long Unique() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<unsigned long long>(now.tv_nsec) ^
+           (static_cast<unsigned long long>(now.tv_sec) << 30) ^
+           (static_cast<unsigned long long>(::getpid()) << 20);
+}
+
+std::string StateFolder(bool make) {
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+        base = state;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        base = std::string(home) + "/.local/state";
+    } else {
+        return {};
+    }
+    const std::string folder = base + "/qj-converter";
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) == 0)
+        return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() ? folder : std::string();
+    if (!make) return {};
+    // The base as the XDG rules ask (0700), then the program's own folder in it.
+    for (std::size_t slash = base.find('/', 1); slash != std::string::npos;
+         slash = base.find('/', slash + 1))
+        ::mkdir(base.substr(0, slash).c_str(), 0700);
+    ::mkdir(base.c_str(), 0700);
+    return ::mkdir(folder.c_str(), 0700) == 0 ? folder : std::string();
+}
+
+}  // namespace ui::native

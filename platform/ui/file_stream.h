@@ -2,10 +2,14 @@
 // A file opened in create mode for one write, replaced whole or not at all: what is written goes
 // to a new file beside it, which takes the name in one rename only when Close() succeeds, so a
 // failed write leaves the name holding exactly what it held, and the name is never without a
-// file. Where a rename cannot keep what the file is (several hard links, an owner the process
-// cannot give, a folder it cannot create in) it is written in place, into room reserved first,
-// with its old bytes kept and written back on a failure. Every failure raises ui::Exception
-// naming the file exactly as passed.
+// file. The new file is given everything the old one was (owner, group, mode, ACL, extended
+// attributes; on Windows its DACL and attributes) before the rename. Where a rename cannot keep
+// what the file is (several hard links, an owner or ACL the process cannot give, a folder it
+// cannot create in) it is written in place, into room reserved first, with its old bytes kept
+// in memory and in a journal on the disk (beside it, or in the user's state folder) until the new
+// ones are: a failure writes them back at once, a kill at the next start
+// (RollBackInterruptedWrites). Links are followed one at a time, each under the system's rule
+// for shared folders. Every failure raises ui::Exception naming the file exactly as passed.
 
 #include <cstddef>
 #include <memory>
@@ -17,8 +21,9 @@ class FileStream {
   public:
     // Raises "Cannot create file <name>" before anything is written when the name is a folder, a
     // read-only file, a file another process holds, a pipe nobody reads, a link another user
-    // planted in a shared folder, a file to be written in place that is too large to keep a
-    // copy of (over 64 MiB), or a name that cannot be made.
+    // planted in a shared folder (at any step of a chain), a file to be written in place that is
+    // too large to keep a copy of (over 64 MiB) or whose old bytes no journal can be made for,
+    // or a name that cannot be made.
     explicit FileStream(const std::string& name);
     // Puts what was written in place as Close() does, unless a write failed; errors are not
     // reported here.
@@ -34,26 +39,21 @@ class FileStream {
     // "Cannot write file <name>" when any of it fails, leaving the name as it was.
     void Close();
 
-    // The backend's open files (descriptors on Linux, handles on Windows), defined by each backend.
-    struct Native;
+    struct State;  // common/file_stream.cpp's
 
   private:
-    // What each backend supplies; the members above are the same for all (common/file_stream.cpp).
-    struct NativeDeleter {
-        void operator()(Native* native) const noexcept;
+    struct StateDeleter {
+        void operator()(State* state) const noexcept;
     };
-    using NativePtr = std::unique_ptr<Native, NativeDeleter>;
-    // Null when `name` is refused, having changed nothing.
-    static NativePtr OpenNative(const std::string& name);
-    static bool WriteNative(Native& native, const unsigned char* bytes, std::size_t count);
-    // Removes what was written; the name keeps what it held.
-    static void DiscardNative(Native& native);
-    // Puts what was written under the name, on the disk; false on any failure.
-    static bool CommitNative(Native& native);
 
     std::string name_;
     // Null once closed or failed.
-    NativePtr native_;
+    std::unique_ptr<State, StateDeleter> state_;
 };
+
+// Puts back the old bytes of every file a killed stream left half written in place: those whose
+// journal is in the current folder or in the user's state folder and no running stream holds.
+// The program calls it as it starts, before anything can be written.
+void RollBackInterruptedWrites();
 
 }  // namespace ui

@@ -1,52 +1,37 @@
-// FileStream's native part on Windows. The refusals are decided on the existing file (a folder,
-// the read-only attribute, a file opened elsewhere without sharing), which stays open without
-// sharing; the image then goes to a new file made with CREATE_NEW in the same folder, held
-// without sharing while in use, flushed, given the old file's attributes, and put under the
-// name in one step (MoveFileExW, one rename: the name is never without a file). A file with
-// several hard links, or a folder that takes no new file, is written in place, but only into
-// room reserved first and with its old bytes kept to put back. Devices are written as they are.
-#include "platform/ui/file_stream.h"
-
+// The file stream's system operations on Windows. A file is held by opening it without sharing
+// (the stream's own new files share deletion only, so that they can be renamed), so a file of
+// the stream's name that opens without sharing was left by a killed run. A program reading the
+// file (a viewer, a virus scanner) keeps it from being opened so or renamed over, but only for
+// moments: each is tried again for up to 10 x 20 ms before it is refused.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <string>
-#include <utility>
 
-#include "platform/common/temporary_name.h"
-#include "platform/win32/handles.h"
+#include "platform/common/native_file.h"
 #include "platform/win32/text.h"
 
-namespace ui {
+namespace ui::native {
 
 namespace {
 
-using win32::FileHandle;
-
 // WriteFile takes at most a DWORD per call; only writes larger than that are split.
 constexpr std::size_t kLargestWrite = 0x40000000;
-// The largest file written in place: its old bytes are held in memory until the new ones are on
-// the disk. A larger one is refused rather than risked.
-constexpr LONGLONG kLargestInPlace = 64 * 1024 * 1024;
-// A program reading the file (a viewer, a virus scanner) keeps it from being opened without
-// sharing or renamed over, but only for moments: each is tried again for up to 10 x 20 ms
-// before it is refused.
 constexpr int kRetries = 10;
+
+HANDLE Handle(const File& file) {
+    return reinterpret_cast<HANDLE>(file.Get());
+}
+
+File Own(HANDLE handle) {
+    return File(reinterpret_cast<std::intptr_t>(handle));
+}
 
 // Whether `error` says the file is open elsewhere; after a pause it is worth another try.
 bool HeldForAMoment(DWORD error) {
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
     Sleep(20);
     return true;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const auto separator = path.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? L"." : path.substr(0, separator);
-}
-
-std::wstring LeafOf(const std::wstring& path) {
-    const auto separator = path.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
 // The file a handle is open on, with links resolved; `fallback` when the system cannot say.
@@ -66,19 +51,123 @@ std::wstring FinalPathOf(HANDLE file, const std::wstring& fallback) {
     return fallback;
 }
 
-bool MoveTo(HANDLE file, LONGLONG offset) {
+bool MoveTo(HANDLE file, std::uint64_t offset) {
     LARGE_INTEGER position{};
-    position.QuadPart = offset;
+    position.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != FALSE;
 }
 
-bool WriteAll(HANDLE file, const unsigned char* bytes, std::size_t count) {
+}  // namespace
+
+bool File::Close() {
+    if (!Valid()) return true;
+    return CloseHandle(reinterpret_cast<HANDLE>(Release())) != FALSE;
+}
+
+Looked Look(const std::string& name) {
+    Looked looked;
+    const std::wstring wide = win32::Widen(name);
+    looked.path = name;
+    // A folder does not open this way, and a file opened elsewhere without sharing does not
+    // open at all: both are refused.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kRetries; ++attempt) {
+        file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || !HeldForAMoment(GetLastError())) break;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        // Nothing by that name: a new file, unless the folder or the name itself is wrong.
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) looked.kind = Kind::Missing;
+        return looked;
+    }
+    looked.file = Own(file);
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        looked.kind = Kind::Device;
+        return looked;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return looked;
+    const std::wstring final = FinalPathOf(file, wide);
+    looked.viaLink = final != wide && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    looked.path = win32::Narrow(final);
+    looked.kind = Kind::Regular;
+    // Read-only refuses even where the system would let this process write (root under Wine).
+    looked.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    looked.links = information.nNumberOfLinks;
+    looked.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+                  information.nFileSizeLow;
+    looked.id = std::to_string(information.dwVolumeSerialNumber) + ":" +
+                std::to_string((static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                               information.nFileIndexLow);
+    return looked;
+}
+
+Made MakeNew(const std::string& path, bool, File& file) {
+    // Shared for deletion only, so that it can be renamed while this handle keeps everyone
+    // else, and the clearing of leftovers, away from it.
+    file = Own(CreateFileW(win32::Widen(path).c_str(),
+                           GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid()) return Made::Made;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Made::NameTaken
+                                                                        : Made::Failed;
+}
+
+bool CopyWhatItIs(const Looked& from, File& to) {
+    // Who may do what: the old file's DACL, protected from the folder's inheritance as it was.
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(Handle(from.file), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
+                                         ? PROTECTED_DACL_SECURITY_INFORMATION
+                                         : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const bool secured = SetSecurityInfo(Handle(to), SE_FILE_OBJECT, what, nullptr, nullptr, dacl,
+                                         nullptr) == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    if (!secured) return false;
+    // A rename does not carry the attributes over as a replacement of the file would.
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(Handle(from.file), FileBasicInfo, &basic, sizeof basic))
+        return false;
+    FILE_BASIC_INFO attributes{};  // times of 0 stay as they are
+    attributes.FileAttributes = basic.FileAttributes;
+    return SetFileInformationByHandle(Handle(to), FileBasicInfo, &attributes, sizeof attributes) !=
+           FALSE;
+}
+
+bool Reserve(File& file, std::uint64_t offset, std::uint64_t count) {
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(Handle(file), FileStandardInfo, &standard, sizeof standard))
+        return false;
+    const auto end = static_cast<LONGLONG>(offset + count);
+    if (standard.AllocationSize.QuadPart >= end) return true;
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = end;
+    if (SetFileInformationByHandle(Handle(file), FileAllocationInfo, &room, sizeof room))
+        return true;
+    // Where the system cannot allocate ahead (Wine), the write itself finds a full disk.
+    const DWORD error = GetLastError();
+    return error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION;
+}
+
+bool Write(File& file, const unsigned char* bytes, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const std::size_t part = count - done < kLargestWrite ? count - done : kLargestWrite;
         DWORD written = 0;
         // A full disk may take part of a write and report success: short counts fail too.
-        if (!WriteFile(file, bytes + done, static_cast<DWORD>(part), &written, nullptr) ||
+        if (!WriteFile(Handle(file), bytes + done, static_cast<DWORD>(part), &written, nullptr) ||
             written != part)
             return false;
         done += written;
@@ -86,258 +175,99 @@ bool WriteAll(HANDLE file, const unsigned char* bytes, std::size_t count) {
     return true;
 }
 
-bool ReadAll(HANDLE file, std::string& bytes, LONGLONG size) {
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!MoveTo(file, 0)) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
+bool WriteAt(File& file, std::uint64_t offset, const unsigned char* bytes, std::size_t count) {
+    return MoveTo(Handle(file), offset) && Write(file, bytes, count);
+}
+
+bool ReadAll(File& file, std::uint64_t most, std::string& bytes) {
+    bytes.clear();
+    if (!MoveTo(Handle(file), 0)) return false;
+    char chunk[65536];
+    for (;;) {
         DWORD got = 0;
-        const std::size_t left = bytes.size() - done;
-        if (!ReadFile(file, &bytes[done],
-                      static_cast<DWORD>(left < kLargestWrite ? left : kLargestWrite), &got,
-                      nullptr) ||
-            got == 0)
-            return false;
-        done += got;
+        if (!ReadFile(Handle(file), chunk, sizeof chunk, &got, nullptr)) return false;
+        if (got == 0) return true;
+        if (bytes.size() + got > most) return false;
+        bytes.append(chunk, got);
     }
-    return MoveTo(file, 0);
 }
 
-// The names earlier versions gave their new files (".<leaf>." and 16 hexadecimal digits) and
-// the backups of their replacements (the same and ".old").
-bool IsEarlierTemporaryName(const std::wstring& leaf, std::wstring candidate) {
-    constexpr std::size_t kDigits = 16;
-    if (candidate.size() > 4 && candidate.compare(candidate.size() - 4, 4, L".old") == 0)
-        candidate.resize(candidate.size() - 4);
-    if (candidate.size() != leaf.size() + 2 + kDigits || candidate[0] != L'.' ||
-        candidate.compare(1, leaf.size(), leaf) != 0 || candidate[leaf.size() + 1] != L'.')
-        return false;
-    for (std::size_t i = leaf.size() + 2; i < candidate.size(); ++i)
-        if (!((candidate[i] >= L'0' && candidate[i] <= L'9') ||
-              (candidate[i] >= L'a' && candidate[i] <= L'f') ||
-              (candidate[i] >= L'A' && candidate[i] <= L'F')))
-            return false;
-    return true;
+bool Truncate(File& file, std::uint64_t size) {
+    return MoveTo(Handle(file), size) && SetEndOfFile(Handle(file));
 }
 
-// Removes the new files that earlier runs left beside `target` when they were killed: names of
-// the stream's own pattern that nobody has open. One a running stream holds (without sharing)
-// does not open, and stays.
-void RemoveLeftovers(const std::wstring& target) {
-    const std::wstring folder = FolderOf(target);
-    const std::wstring leaf = LeafOf(target);
+bool Sync(File& file) {
+    return FlushFileBuffers(Handle(file)) != FALSE;
+}
+
+bool SyncFolder(const std::string&) {
+    return true;  // a rename with MOVEFILE_WRITE_THROUGH is on the disk when it returns
+}
+
+bool RenameOver(File&, const std::string& from, const std::string& to) {
+    const std::wstring source = win32::Widen(from), target = win32::Widen(to);
+    for (int attempt = 0; attempt < kRetries; ++attempt) {
+        // One rename, so that the name is never without a file.
+        if (MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        if (!HeldForAMoment(GetLastError())) break;
+    }
+    return false;
+}
+
+bool Remove(File& file, const std::string&) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(Handle(file), FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
+}
+
+File OpenAbandoned(const std::string& path) {
+    File file = Own(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file.Valid() || !GetFileInformationByHandle(Handle(file), &information) ||
+        (information.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0 ||
+        information.nNumberOfLinks != 1)
+        return File();
+    return file;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((folder + L"\\." + leaf + L".*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    const HANDLE search = FindFirstFileW(win32::Widen(folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        const std::wstring candidate = found.cFileName;
-        if (!IsTemporaryName(leaf, candidate) && !IsEarlierTemporaryName(leaf, candidate)) continue;
-        const std::wstring path = folder + L"\\" + found.cFileName;
-        // Deleted as this handle closes, if it opens at all.
-        FileHandle(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        names.push_back(win32::Narrow(found.cFileName));
     } while (FindNextFileW(search, &found));
     FindClose(search);
+    return names;
 }
 
-}  // namespace
-
-struct FileStream::Native {
-    // The file under the name, when there is one, open without sharing from the start.
-    FileHandle existing;
-    // The new file beside it; invalid when writing in place or to a device.
-    FileHandle temporary;
-    std::wstring temporaryPath;
-    std::wstring target;   // the name with links resolved: what the new file replaces
-    DWORD attributes = 0;  // the replaced file's, given to the new one
-
-    // Writing in place: what the file held, put back on any failure, and how far it is written.
-    bool inPlace = false;
-    std::string oldBytes;
-    LONGLONG written = 0;
-    LONGLONG reserved = 0;  // how far the file is known to have room
-    bool touched = false;   // the file may differ from oldBytes
-
-    bool Write(const unsigned char* bytes, std::size_t count) {
-        if (!inPlace)
-            return WriteAll(temporary.Valid() ? temporary.Get() : existing.Get(), bytes, count);
-        if (count == 0) return true;
-        touched = true;
-        const LONGLONG end = written + static_cast<LONGLONG>(count);
-        // The room first: a full disk refuses here, before an old byte changes.
-        if (end > reserved && !Reserve(end)) return false;
-        if (!MoveTo(existing.Get(), written) || !WriteAll(existing.Get(), bytes, count))
-            return false;
-        written = end;
-        return true;
-    }
-
-    // Makes the file take `end` bytes on the disk without changing what it holds. Where the
-    // system cannot allocate without writing (Wine), zeros are written past the old end.
-    bool Reserve(LONGLONG end) {
-        FILE_ALLOCATION_INFO room{};
-        room.AllocationSize.QuadPart = end;
-        if (SetFileInformationByHandle(existing.Get(), FileAllocationInfo, &room, sizeof room)) {
-            reserved = end;
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_NOT_SUPPORTED &&
-            error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION)
-            return false;
-        const std::string zeros(static_cast<std::size_t>(end - reserved), '\0');
-        if (!MoveTo(existing.Get(), reserved) ||
-            !WriteAll(existing.Get(), reinterpret_cast<const unsigned char*>(zeros.data()),
-                      zeros.size()) ||
-            !FlushFileBuffers(existing.Get()))
-            return false;
-        reserved = end;
-        return true;
-    }
-
-    // Puts the old bytes back, as far as the system lets.
-    void Restore() {
-        if (!inPlace || !touched) return;
-        const HANDLE file = existing.Get();
-        if (MoveTo(file, 0))
-            WriteAll(file, reinterpret_cast<const unsigned char*>(oldBytes.data()),
-                     oldBytes.size());
-        if (MoveTo(file, static_cast<LONGLONG>(oldBytes.size()))) SetEndOfFile(file);
-        FlushFileBuffers(file);
-        touched = false;
-    }
-
-    // Removes what was written; the name keeps what it held.
-    void Discard() {
-        Restore();
-        if (!temporary.Valid()) return;
-        temporary.Close();
-        DeleteFileW(temporaryPath.c_str());
-    }
-
-    bool MakeTemporary() {
-        RemoveLeftovers(target);
-        static unsigned counter = 0;
-        LARGE_INTEGER now{};
-        QueryPerformanceCounter(&now);
-        const std::wstring prefix = TemporaryPrefix(target, L"\\/");
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const unsigned long long unique =
-                (static_cast<unsigned long long>(now.QuadPart) << 8) ^
-                (static_cast<unsigned long long>(GetCurrentProcessId()) << 36) ^ ++counter;
-            const std::wstring path = prefix + TemporarySuffix<wchar_t>(unique);
-            // Shared for deletion only, so that it can be renamed while this handle keeps
-            // everyone else, and the removal of leftovers, away from it.
-            FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (file.Valid()) {
-                temporary = std::move(file);
-                temporaryPath = path;
-                return true;
-            }
-            const DWORD error = GetLastError();
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
-        }
-        return false;
-    }
-
-    // Puts the written file in place, flushed; false on any failure.
-    bool Commit() {
-        if (inPlace) {
-            touched = true;
-            const HANDLE file = existing.Get();
-            // The new bytes are on the disk before the old ones beyond them go; a file that
-            // grew has nothing to cut, and one flush less in the time a crash would mix the two.
-            const bool cut = written < static_cast<LONGLONG>(oldBytes.size());
-            if (!FlushFileBuffers(file) || (cut && (!MoveTo(file, written) || !SetEndOfFile(file) ||
-                                                    !FlushFileBuffers(file)))) {
-                Restore();
-                return false;
-            }
-            return existing.Close();
-        }
-        if (!temporary.Valid()) {
-            // Devices have nothing to flush.
-            const bool flushed =
-                GetFileType(existing.Get()) != FILE_TYPE_DISK || FlushFileBuffers(existing.Get());
-            return existing.Close() && flushed;
-        }
-        if (!FlushFileBuffers(temporary.Get())) {
-            Discard();
-            return false;
-        }
-        // A rename does not carry the attributes over as a replacement of the file would.
-        if (existing.Valid()) {
-            FILE_BASIC_INFO basic{};  // times of 0 stay as they are
-            basic.FileAttributes = attributes;
-            SetFileInformationByHandle(temporary.Get(), FileBasicInfo, &basic, sizeof basic);
-        }
-        existing.Close();  // a file open here cannot be renamed over
-        bool placed = false;
-        for (int attempt = 0; attempt < kRetries && !placed; ++attempt) {
-            placed = MoveFileExW(temporaryPath.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-            if (!placed && !HeldForAMoment(GetLastError())) break;
-        }
-        const bool closed = temporary.Close();
-        if (!placed) DeleteFileW(temporaryPath.c_str());
-        return placed && closed;
-    }
-};
-
-void FileStream::NativeDeleter::operator()(Native* native) const noexcept {
-    std::default_delete<Native>()(native);
+std::size_t LongestLeaf(const std::string&) {
+    return 255;  // UTF-16 units; a UTF-8 name never has fewer bytes than that has units
 }
 
-FileStream::NativePtr FileStream::OpenNative(const std::string& name) {
-    NativePtr native(new Native);
-    native->target = win32::Widen(name);
-    // A folder does not open this way, and a file opened elsewhere without sharing does not
-    // open at all: both are refused here.
-    for (int attempt = 0; attempt < kRetries; ++attempt) {
-        native->existing =
-            FileHandle(CreateFileW(native->target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (native->existing.Valid() || !HeldForAMoment(GetLastError())) break;
-    }
-    if (!native->existing.Valid()) {
-        // Nothing by that name: a new file, unless the folder or the name itself is wrong.
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
-        return native->MakeTemporary() ? std::move(native) : NativePtr();
-    }
-    const HANDLE existing = native->existing.Get();
-    // Devices are written to as they are.
-    if (GetFileType(existing) != FILE_TYPE_DISK) return native;
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(existing, &information) ||
-        // Read-only refuses even where the system would let this process write (root under Wine).
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-        return nullptr;
-    native->target = FinalPathOf(existing, native->target);
-    native->attributes = information.dwFileAttributes;
-    if (information.nNumberOfLinks == 1 && native->MakeTemporary()) return native;
-    // A rename would take the file from its other names; a folder that takes no new file
-    // leaves only the old one to write: in place.
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(existing, &size) || size.QuadPart > kLargestInPlace ||
-        !ReadAll(existing, native->oldBytes, size.QuadPart))
-        return nullptr;
-    native->inPlace = true;
-    native->reserved = size.QuadPart;
-    return native;
+unsigned long long Unique() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<unsigned long long>(now.QuadPart) ^
+           (static_cast<unsigned long long>(GetCurrentProcessId()) << 24);
 }
 
-bool FileStream::WriteNative(Native& native, const unsigned char* bytes, std::size_t count) {
-    return native.Write(bytes, count);
+std::string StateFolder(bool make) {
+    wchar_t base[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    const std::wstring folder = std::wstring(base, length) + L"\\qj-converter";
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? win32::Narrow(folder) : std::string();
+    if (!make || !CreateDirectoryW(folder.c_str(), nullptr)) return {};
+    return win32::Narrow(folder);
 }
 
-void FileStream::DiscardNative(Native& native) {
-    native.Discard();
-}
-
-bool FileStream::CommitNative(Native& native) {
-    return native.Commit();
-}
-
-}  // namespace ui
+}  // namespace ui::native

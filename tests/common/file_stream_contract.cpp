@@ -28,7 +28,15 @@ const std::string kLonger(20000, 'x');
 constexpr const char* kName = "gravir";
 constexpr const char* kOtherLink = "gravir-link";        // the second hard link
 constexpr const char* kLinkTarget = "elsewhere/target";  // what the symbolic link points to
-constexpr const char* kTemporaryStart = ".gravir.";      // the stream's new files beside it
+constexpr const char* kTemporaryStart = ".gravir.qj~";  // the stream's new files beside it
+constexpr const char* kVictim = "victim";  // this user's file another user's link points to
+// 250 characters: a plain create takes it, a hidden name beside it would not fit unshortened.
+const std::string kLongLeaf = "elsewhere/" + std::string(250, 'L');
+// The user's own files that look like what a stream leaves behind; they stay as they are.
+const char* const kLookAlikes[] = {".gravir.original", ".gravir.12345678", ".gravir.abcdefgh",
+                                   ".ramka.backup01", ".gravir.0123456789abcdef",
+                                   ".gravir.0123456789ABCDEF.old", ".ramka.abcd1234",
+                                   "gravir.abcd1234", ".gravir-abcd1234"};
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -90,6 +98,8 @@ bool HasOldFile(Situation s) {
         case Situation::PipeWithReader:
         case Situation::AnotherStreamRunning:
         case Situation::LinkToNowhere:
+        case Situation::LinkToLongName:
+        case Situation::LinkChainThroughSharedFolder:
             return false;
         default:
             return true;
@@ -102,7 +112,8 @@ bool IsSymbolicLink(Situation s) {
 }
 
 bool HasSecondHardLink(Situation s) {
-    return s == Situation::HardLink || s == Situation::HardLinkFullDisk;
+    return s == Situation::HardLink || s == Situation::HardLinkFullDisk ||
+           s == Situation::NoJournalAnywhere;
 }
 
 }  // namespace
@@ -181,8 +192,9 @@ const std::vector<Case>& Cases() {
          P::NotChecked},
         {"FolderNotWritableFileIs", "a folder without write access, the file writable: in place",
          S::FolderNotWritableFileIs, 0, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
-        {"FolderNotWritableFileSizeLimit", "the same with a file-size limit: the old bytes stay",
-         S::FolderNotWritableFileIs, 4096, St::WriteAndClose, O::WriteFails, H::OldContent,
+        {"FolderNotWritableFileSizeLimit",
+         "the same with a file-size limit below the old bytes: no journal, refused",
+         S::FolderNotWritableFileIs, 4096, St::WriteAndClose, O::CreateRefused, H::OldContent,
          P::NotChecked},
         {"OwnerCannotBeKept", "a file whose owner cannot be kept: written in place",
          S::OwnerCannotBeKept, 0, St::WriteAndClose, O::Written, H::NewImage, P::InPlace},
@@ -195,7 +207,19 @@ const std::vector<Case>& Cases() {
         {"ForeignLinkInSharedFolder", "another user's link there: not followed",
          S::ForeignLinkInSharedFolder, 0, St::WriteAndClose, O::CreateRefused, H::OldContent,
          P::NotChecked},
-        {"LeftoverOfAKilledRun", "an earlier run killed after writing: its file is removed",
+        {"LinkChainThroughSharedFolder",
+         "a link to another user's link in a sticky folder: not followed, the victim kept",
+         S::LinkChainThroughSharedFolder, 0, St::WriteAndClose, O::CreateRefused, H::OldContent,
+         P::NotChecked},
+        {"KeepsWhatTheFileIs", "mode 0640, an ACL and an attribute: all kept, nothing granted",
+         S::KeepsWhatTheFileIs, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
+        {"LinkToLongName", "a link to no file of a 250-character name: made there",
+         S::LinkToLongName, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
+        {"NoJournalAnywhere", "in place with no journal possible anywhere: refused",
+         S::NoJournalAnywhere, 16384, St::WriteAndClose, O::CreateRefused, H::OldContent,
+         P::NotChecked},
+        {"LeftoverOfAKilledRun",
+         "an earlier run killed after writing: its file is removed, the user's look-alikes stay",
          S::LeftoverOfAKilledRun, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
         {"AnotherStreamRunning", "another process's stream still open: its file is kept",
          S::AnotherStreamRunning, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
@@ -210,9 +234,24 @@ void PrintTo(const Case& c, std::ostream* out) {
 
 namespace {
 
+// Points the user's state folder, where journals go that cannot go beside the file, at
+// `folder`.
+void SetStateFolder(const fs::path& folder) {
+#ifdef _WIN32
+    _putenv_s("LOCALAPPDATA", folder.string().c_str());
+#else
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+#endif
+}
+
 class FileStreamContract : public testing::TestWithParam<Case> {
   protected:
+    FileStreamContract() {
+        fs::create_directory(state_);
+        SetStateFolder(state_);
+    }
     testing_support::ScratchFolder scratch_{"qj-file-stream"};
+    const fs::path state_ = scratch_ / "state";
 };
 
 TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
@@ -241,6 +280,14 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
     }
     if (c.situation == Situation::HardLink) fs::create_hard_link(kName, kOtherLink);
+    if (c.situation == Situation::LinkToLongName) {
+        fs::create_directory("elsewhere");
+        std::error_code error;
+        fs::create_symlink(fs::path(kLongLeaf).filename(), "elsewhere/short", error);
+        fs::create_symlink("elsewhere/short", kName, error);
+        if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
+    }
+    if (c.situation == Situation::LinkChainThroughSharedFolder) Put(kVictim, kOld);
 
     Arranged arranged = platform->Arrange(c, here, old);
     if (!arranged.skipped.empty()) {
@@ -251,13 +298,12 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     const fs::path folder = arranged.folder.empty() ? here : arranged.folder;
     fs::current_path(folder);
     if (c.situation == Situation::LeftoverOfAKilledRun) {
-        // Near the pattern, but not a leftover of this name's stream: another file's, or not
-        // a stream's at all. They stay.
-        for (const char* other : {".ramka.abcd1234", "gravir.abcd1234", ".gravir-abcd1234"})
-            Put(other, kOld);
+        // Near the pattern, but not a leftover of this name's stream: the user's own files.
+        for (const char* other : kLookAlikes) Put(other, kOld);
     }
     const std::set<std::string> namesBefore = NamesUnder(folder);
     const std::string idBefore = HasOldFile(c.situation) ? platform->FileId(kName) : "";
+    const std::string whatBefore = HasOldFile(c.situation) ? platform->WhatItIs(kName) : "";
 
     std::string createError, writeError, laterError;
     try {
@@ -295,6 +341,20 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     if (HasSecondHardLink(c.situation)) {
         EXPECT_EQ(Describe(kOtherLink, old), Words(c.holds)) << "the second hard link";
     }
+    if (c.situation == Situation::LinkToLongName) {
+        EXPECT_EQ(Describe(here / kLongLeaf, old), Words(c.holds)) << "the long name";
+    }
+    if (c.situation == Situation::LinkChainThroughSharedFolder) {
+        EXPECT_EQ(Describe(here / kVictim, kOld), "its old content") << "the victim";
+    }
+    if (c.situation == Situation::LeftoverOfAKilledRun) {
+        for (const char* other : kLookAlikes) EXPECT_EQ(Read(other), kOld) << other;
+    }
+    // Whether replaced, written in place or refused, the file is what it was: no owner, mode,
+    // ACL or attribute lost, nothing granted.
+    if (HasOldFile(c.situation)) {
+        EXPECT_EQ(platform->WhatItIs(kName), whatBefore) << "what the file is";
+    }
 
     std::string placement;
     if (HasOldFile(c.situation) && c.outcome == Outcome::Written) {
@@ -313,6 +373,7 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     std::set<std::string> allowed = namesBefore;
     allowed.insert(kName);
     if (c.situation == Situation::LinkToNowhere) allowed.insert(kLinkTarget);
+    if (c.situation == Situation::LinkToLongName) allowed.insert(kLongLeaf);
     const std::set<std::string> namesAfter = NamesUnder(folder);
     for (const std::string& name : namesAfter) {
         EXPECT_TRUE(allowed.count(name) == 1) << "left behind: " << name;
@@ -323,6 +384,9 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
             EXPECT_EQ(namesAfter.count(name), 1u) << "removed: " << name;
         }
     }
+    // No journal is left in the state folder either.
+    EXPECT_EQ(NamesUnder(state_).size(), NamesUnder(state_).count("qj-converter"))
+        << "left in the state folder";
     std::printf("[ contract ] %s: %s%s%s\n", c.what,
                 createError.empty() ? (writeError.empty() ? "" : "\"Cannot write file\"; ")
                                     : "\"Cannot create file\"; ",

@@ -36,6 +36,11 @@ enum class Situation {
     ForeignLinkInSharedFolder,  // the same link, made by another user
     LeftoverOfAKilledRun,       // an earlier stream on the name was killed after writing
     AnotherStreamRunning,       // another process's stream on the same new name is still open
+    LinkChainThroughSharedFolder,  // this user's link to another user's link in a sticky
+                                   // folder all may write, which points to this user's file
+    KeepsWhatTheFileIs,            // "gravir" has mode 0640, an ACL and an extended attribute
+    LinkToLongName,                // a link to no file, whose leaf is 250 characters long
+    NoJournalAnywhere,  // a second hard link, no file can be made beside it, no state folder
 };
 
 enum class Steps {
@@ -88,6 +93,9 @@ class ContractPlatform {
                              const std::string& old) = 0;
     // What tells one file from another: a rename changes it, writing in place keeps it.
     virtual std::string FileId(const std::filesystem::path& path) = 0;
+    // What the file is beyond its bytes (owner, group, mode, ACL, extended attributes; on
+    // Windows its security descriptor and attributes), in words compared before and after.
+    virtual std::string WhatItIs(const std::filesystem::path& path) = 0;
     // Reads a whole file as another program would, telling a missing name from one that is
     // there but cannot be opened at this moment.
     virtual ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes) = 0;

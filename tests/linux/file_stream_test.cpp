@@ -14,8 +14,11 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +283,30 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
                 EXPECT_EQ(chmod(here.c_str(), 01777), 0);
                 EXPECT_EQ(lchown("gravir", 65534, 65534), 0);
                 return {};
+            case Situation::LinkChainThroughSharedFolder: {
+                // gravir -> shared/x (this user's link), x -> ../victim (another user's).
+                if (!root) return {"giving a link to another user needs root", {}, {}};
+                fs::create_directory("shared");
+                EXPECT_EQ(chmod("shared", 01777), 0);
+                fs::create_symlink("../victim", "shared/x");
+                EXPECT_EQ(lchown("shared/x", 65534, 65534), 0);
+                fs::create_symlink("shared/x", "gravir");
+                return {};
+            }
+            case Situation::KeepsWhatTheFileIs: {
+                EXPECT_EQ(chmod("gravir", 0640), 0);
+                if (std::system("setfacl -m u:nobody:rw gravir") != 0)
+                    return {"no ACL on this file system", {}, {}};
+                if (setxattr("gravir", "user.note", "kept", 4, 0) != 0)
+                    return {"no user attributes on this file system", {}, {}};
+                return {};
+            }
+            case Situation::NoJournalAnywhere: {
+                Arranged disk = SmallDisk(c, here, old);
+                // A state folder that cannot be made.
+                setenv("XDG_STATE_HOME", "/proc/qj-no-state", 1);
+                return disk;
+            }
             case Situation::LeftoverOfAKilledRun: {
                 OtherStream killed(OtherStream::Then::WaitToBeKilled);
                 EXPECT_TRUE(killed.Started());
@@ -294,6 +322,30 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
             default:
                 return {};
         }
+    }
+
+    std::string WhatItIs(const fs::path& path) override {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) return "nothing";
+        std::string what = "owner " + std::to_string(status.st_uid) + ":" +
+                           std::to_string(status.st_gid) + ", mode " +
+                           std::to_string(status.st_mode & 07777) + ", ACL ";
+        if (acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) {
+            char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE);
+            what += text != nullptr ? text : "?";
+            acl_free(text);
+            acl_free(acl);
+        }
+        what += ", attributes";
+        char names[4096];
+        const ssize_t length = listxattr(path.c_str(), names, sizeof names);
+        for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+            char value[256];
+            const ssize_t size = getxattr(path.c_str(), names + at, value, sizeof value);
+            what += std::string(" ") + (names + at) + "=" +
+                    (size >= 0 ? std::string(value, static_cast<std::size_t>(size)) : "?");
+        }
+        return what;
     }
 
     std::string FileId(const fs::path& path) override {
@@ -323,15 +375,18 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
         const fs::path disk = here / "disk";
         fs::create_directory(disk);
         const bool noInode = c.situation == Situation::NoFileBeside;
-        const char* options = noInode ? "size=64k,nr_inodes=8,mode=0755" : "size=64k,mode=0755";
+        const bool fewInodes = noInode || c.situation == Situation::NoJournalAnywhere;
+        const char* options =
+            fewInodes ? "size=64k,nr_inodes=8,mode=0755" : "size=64k,mode=0755";
         if (mount("tmpfs", disk.c_str(), "tmpfs", 0, options) != 0)
             return {"cannot mount a tmpfs: " + std::string(strerror(errno)), {}, {}};
         mounts_.push_back(disk);
         WriteAll(disk / "gravir", old);
-        if (c.situation == Situation::HardLinkFullDisk)
+        if (c.situation == Situation::HardLinkFullDisk ||
+            c.situation == Situation::NoJournalAnywhere)
             fs::create_hard_link(disk / "gravir", disk / "gravir-link");
         WriteAll(disk / "filler", "");
-        if (noInode) {
+        if (fewInodes) {
             for (int i = 0; i < 100; ++i) {
                 const int fd = open((disk / ("inode-" + std::to_string(i))).c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -495,6 +550,30 @@ TEST_F(FileStreamOnLinux, ALinkToADeviceIsWrittenThroughAndItsErrorReported) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1);
 }
 
+// The modes of this program that the tests below start as other processes.
+constexpr const char* kWriteGravirOnce = "--write-gravir-once";  // prints what the stream raised
+constexpr const char* kStart = "--start";  // what the program does first: the roll-back
+
+int WriteGravirOnce() {
+    std::printf("pid %d\n", static_cast<int>(getpid()));
+    std::fflush(stdout);
+    const std::string& image = file_stream_contract::Image();
+    const std::string message = file_stream_contract::MessageOf([&] {
+        ui::FileStream stream("gravir");
+        stream.Write(image.data(), image.size());
+        stream.Close();
+    });
+    std::printf("stream says: [%s]\n", message.c_str());
+    return 0;
+}
+
+// How many names a folder holds; none when it is not there.
+long NamesUnder(const fs::path& folder) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    return error ? 0 : std::distance(it, fs::directory_iterator{});
+}
+
 // A system call failing where no file system fails on demand: this program again, under
 // strace's fault injection, writing "gravir" once in the case's folder; what every name holds
 // afterwards is then checked here.
@@ -506,20 +585,6 @@ struct InjectedFault {
     bool holdsNewImage;  // else every name keeps its old bytes
 };
 
-constexpr const char* kInjectedVariable = "QJ_INJECTED_FAULT";
-
-// The other process of the test below; prints what the stream raised.
-TEST(FileStreamUnderInjectedFault, WriteGravirOnce) {
-    if (getenv(kInjectedVariable) == nullptr) GTEST_SKIP() << "started only by the test below";
-    const std::string& image = file_stream_contract::Image();
-    const std::string message = file_stream_contract::MessageOf([&] {
-        ui::FileStream stream("gravir");
-        stream.Write(image.data(), image.size());
-        stream.Close();
-    });
-    std::printf("stream says: [%s]\n", message.c_str());
-}
-
 TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehind) {
     const InjectedFault faults[] = {
         {"the file's sync fails", "fsync:error=EIO:when=1", false, "Cannot write file gravir",
@@ -529,8 +594,11 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
          "fsync:error=EIO:when=2", false, "Cannot write file gravir", true},
         {"an I/O error writing in place: the old bytes are written back",
          "pwrite64:error=EIO:when=1", true, "Cannot write file gravir", false},
-        {"the sync in place fails: the old bytes are written back", "fsync:error=EIO:when=1", true,
-         "Cannot write file gravir", false},
+        {"the sync in place fails (after the journal's and its folder's): the old bytes are "
+         "written back",
+         "fsync:error=EIO:when=3", true, "Cannot write file gravir", false},
+        {"no journal can be synced, beside the file or in the state folder: refused",
+         "fsync:error=EIO", true, "Cannot create file gravir", false},
     };
     const std::string old(20000, 'o');
     int index = 0;
@@ -543,12 +611,13 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
         const std::string call =
             std::string(fault.inject).substr(0, std::string(fault.inject).find(':'));
         // The leak check of a sanitized build cannot run under ptrace.
-        const std::string command = "cd " + here.string() + " && " + kInjectedVariable +
-                                    "=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        const std::string command = "cd " + here.string() + " && XDG_STATE_HOME=" +
+                                    here.string() + "-state" +
+                                    " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
                                     " strace -f -o /dev/null -e trace=" +
                                     call + " -e inject=" + fault.inject + " /proc/" +
-                                    std::to_string(getpid()) +
-                                    "/exe --gtest_filter=FileStreamUnderInjectedFault.* 2>&1";
+                                    std::to_string(getpid()) + "/exe " + kWriteGravirOnce +
+                                    " 2>&1";
         std::FILE* child = popen(command.c_str(), "r");
         ASSERT_NE(child, nullptr);
         std::string output;
@@ -567,6 +636,7 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
         }
         const long names = std::distance(fs::directory_iterator(here), fs::directory_iterator{});
         EXPECT_EQ(names, fault.hardLink ? 2 : 1) << "something was left behind";
+        EXPECT_EQ(NamesUnder(here.string() + "-state/qj-converter"), 0) << "a journal was left";
     }
 }
 
@@ -631,3 +701,89 @@ TEST_F(FileStreamOnLinux, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a name holds after a kill, told apart.
+enum class Left { Old, New, Mixture };
+
+Left Classify(const std::string& bytes, const std::string& old) {
+    if (bytes == old) return Left::Old;
+    if (bytes == file_stream_contract::Image()) return Left::New;
+    return Left::Mixture;
+}
+
+// This program's write mode killed (SIGKILL) at a random moment while it writes a file with a
+// second hard link in place, one system call of the write held for a while by strace so that
+// the moment mostly falls inside it; then the program's start in that folder. 20 runs per size
+// of the old file: what each name held after the kill and after the start, counted. After the
+// start every name holds the old bytes or the whole new image.
+TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
+    constexpr int kRuns = 20;
+    const char* const calls[] = {"write", "fallocate", "pwrite64", "fsync", "ftruncate", "unlink"};
+    std::random_device device;
+    const unsigned seed = device();
+    std::mt19937 random(seed);
+    std::printf("seed %u\n", seed);
+    std::printf("| old size | after the kill: old / new / mixture | after the start: old / new "
+                "/ mixture |\n");
+    for (const std::size_t size : {std::size_t{20000}, std::size_t{5000}}) {
+        const std::string old(size, 'o');
+        int killed[3] = {}, started[3] = {};
+        for (int run = 0; run < kRuns; ++run) {
+            const fs::path here = folder_ / ("kill-" + std::to_string(size) + "-" +
+                                             std::to_string(run));
+            fs::create_directory(here);
+            WriteAll(here / "gravir", old);
+            fs::create_hard_link(here / "gravir", here / "gravir-link");
+            const char* call = calls[random() % (sizeof calls / sizeof *calls)];
+            const int holdMicroseconds = 100000 + static_cast<int>(random() % 300000);
+            const std::string command =
+                "cd " + here.string() + " && XDG_STATE_HOME=" + here.string() +
+                "-state ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+                " exec strace -f -o /dev/null -e trace=" + call + " -e inject=" + call +
+                ":delay_exit=" + std::to_string(holdMicroseconds) + " /proc/" +
+                std::to_string(getpid()) + "/exe " + kWriteGravirOnce;
+            std::FILE* child = popen(command.c_str(), "r");
+            ASSERT_NE(child, nullptr);
+            int pid = 0;
+            ASSERT_EQ(std::fscanf(child, "pid %d", &pid), 1);
+            // The program reaches the held call within milliseconds: most kills fall inside it.
+            usleep(static_cast<useconds_t>(random() % holdMicroseconds));
+            kill(pid, SIGKILL);
+            char rest[4096];
+            while (std::fread(rest, 1, sizeof rest, child) > 0) {
+            }
+            pclose(child);
+            const std::string afterKill = ReadAll(here / "gravir");
+            ++killed[static_cast<int>(Classify(afterKill, old))];
+            const std::string start = "cd " + here.string() + " && XDG_STATE_HOME=" +
+                                      here.string() + "-state /proc/" +
+                                      std::to_string(getpid()) + "/exe " + kStart;
+            ASSERT_EQ(std::system(start.c_str()), 0);
+            const std::string afterStart = ReadAll(here / "gravir");
+            const Left left = Classify(afterStart, old);
+            ++started[static_cast<int>(left)];
+            EXPECT_NE(left, Left::Mixture) << "run " << run << ", " << call << " held, "
+                                           << afterStart.size() << " bytes";
+            EXPECT_EQ(ReadAll(here / "gravir-link"), afterStart) << "the second hard link";
+            EXPECT_EQ(NamesUnder(here), 2) << "run " << run << ": a journal was left";
+            EXPECT_EQ(NamesUnder(here.string() + "-state/qj-converter"), 0);
+        }
+        std::printf("| %zu | %d / %d / %d | %d / %d / %d |\n", size, killed[0], killed[1],
+                    killed[2], started[0], started[1], started[2]);
+    }
+}
+
+}  // namespace
+
+// The helper processes of these tests are modes of this program rather than cases of its own.
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], kWriteGravirOnce) == 0) return WriteGravirOnce();
+    if (argc == 2 && std::strcmp(argv[1], kStart) == 0) {
+        ui::RollBackInterruptedWrites();
+        return 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
