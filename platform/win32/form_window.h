@@ -2,8 +2,8 @@
 // The native side of one form: its window procedure, its fonts at the window's resolution, and
 // every child with its design rectangle, so that a change of DPI can lay the window out again.
 // What is particular to a kind of control (how it fits its text, its colours, what it does with
-// the notifications it sends, its painting) its control's file hands over with ChildKind. The native window owns this object: it is freed when
-// the window is destroyed.
+// the notifications it sends, its painting) its control's file hands over with ChildKind. The
+// native window owns this object: it is freed when the window is destroyed.
 
 #include <windows.h>
 

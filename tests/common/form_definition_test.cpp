@@ -1,5 +1,6 @@
 // The window's definition as data: the order its controls are created in, the room its labels
-// may take, each compile-time check against the fault it exists for, and a click bound to its handler.
+// may take, each compile-time check against the fault it exists for, and a click bound to its
+// handler.
 #include "platform/ui/form_definition.h"
 
 #include <gtest/gtest.h>

@@ -184,9 +184,9 @@ TEST_F(Form1Test, WindowHasTheDefinedCaptionFixedClientSizeAndBorderIcons) {
 
 // The widget of a control, found by the name the layout gives it.
 QWidget* WidgetNamed(TForm1& form, std::string_view name) {
-    return form.Handle()
-        ->findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                              Qt::FindDirectChildrenOnly);
+    return form.Handle()->findChild<QWidget*>(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+        Qt::FindDirectChildrenOnly);
 }
 
 QString ToQString(std::string_view text) {
