@@ -1,3 +1,5 @@
+// The converter window's definition table and its three commands: fill in the fields, convert,
+// exit.
 #include "app/Unit1.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The two sample program images, assembled at compile time and checked against their layout.
 #include "samples/program_images.h"
 
 #include "samples/engraving_body.h"

@@ -38,12 +38,11 @@ void Button::Create(Form& parent, const ControlProps& props) {
     qt::Place(button, props);
     // Click() keeps every exception of the handler out of Qt's event dispatch.
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
-    widget_ = button;
     Attach(props.name, button);
 }
 
 std::string Button::Text() const {
-    return qt::FromQt(widget_->text());
+    return qt::FromQt(qt::As<QPushButton>(*this)->text());
 }
 
 }  // namespace ui

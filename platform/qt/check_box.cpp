@@ -13,16 +13,15 @@ void CheckBox::Create(Form& parent, const ControlProps& props) {
     qt::Place(box, props);
     // Screen readers read the label beside the box, not the box's own text, which is cut off.
     qt::NameByLabel(box, props);
-    widget_ = box;
     Attach(props.name, box);
 }
 
 std::string CheckBox::Text() const {
-    return qt::FromQt(widget_->text());
+    return qt::FromQt(qt::As<QCheckBox>(*this)->text());
 }
 
 bool CheckBox::Checked() const {
-    return widget_->isChecked();
+    return qt::As<QCheckBox>(*this)->isChecked();
 }
 
 }  // namespace ui

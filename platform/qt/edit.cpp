@@ -11,20 +11,20 @@ void Edit::Create(Form& parent, const ControlProps& props) {
     auto* edit = new QLineEdit(parent.Handle());
     qt::Place(edit, props);
     qt::NameByLabel(edit, props);
-    widget_ = edit;
     Attach(props.name, edit);
     SetText(props.text);
 }
 
 std::string Edit::Text() const {
-    return qt::FromQt(widget_->text());
+    return qt::FromQt(qt::As<QLineEdit>(*this)->text());
 }
 
 void Edit::SetText(std::string_view text) {
-    widget_->setText(qt::ToQt(text));
+    QLineEdit* edit = qt::As<QLineEdit>(*this);
+    edit->setText(qt::ToQt(text));
     // The field shows its text from the start, as a freshly set field does on Windows, rather
     // than scrolled to the caret Qt puts at the end.
-    widget_->setCursorPosition(0);
+    edit->setCursorPosition(0);
 }
 
 }  // namespace ui

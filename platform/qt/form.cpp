@@ -104,7 +104,7 @@ void SetIconName(QWidget* window, const std::string& name) {
 }
 
 FormWindow* WindowOf(const Form& form) {
-    return static_cast<FormWindow*>(qt::Widget(form.Handle()));
+    return qt::As<FormWindow>(form);
 }
 
 }  // namespace

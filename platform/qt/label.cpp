@@ -17,18 +17,17 @@ void Label::Create(Form& parent, const ControlProps& props) {
     qt::Place(label, props);
     const QSize fit = label->sizeHint();
     label->resize(fit.width(), std::max(fit.height(), props.rect.height));
-    widget_ = label;
     Attach(props.name, label);
 }
 
 std::string Label::Text() const {
-    return qt::FromQt(widget_->text());
+    return qt::FromQt(qt::As<QLabel>(*this)->text());
 }
 
 namespace qt {
 
 void NameByLabel(QWidget* widget, const ControlProps& props) {
-    QLabel* label = props.label != nullptr ? props.label->Widget() : nullptr;
+    QLabel* label = props.label != nullptr ? qt::As<QLabel>(*props.label) : nullptr;
     if (label == nullptr) return;
     label->setBuddy(widget);
     widget->setAccessibleName(label->text());

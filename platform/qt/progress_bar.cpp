@@ -15,18 +15,17 @@ void ProgressBar::Create(Form& parent, const ControlProps& props) {
     qt::Place(bar, props);
     // A bar draws no text: the definition's is its name for screen readers.
     bar->setAccessibleName(qt::ToQt(props.text));
-    widget_ = bar;
     Attach(props.name, bar);
 }
 
 int ProgressBar::Min() const {
-    return widget_->minimum();
+    return qt::As<QProgressBar>(*this)->minimum();
 }
 int ProgressBar::Max() const {
-    return widget_->maximum();
+    return qt::As<QProgressBar>(*this)->maximum();
 }
 int ProgressBar::Position() const {
-    return widget_->value();
+    return qt::As<QProgressBar>(*this)->value();
 }
 
 }  // namespace ui

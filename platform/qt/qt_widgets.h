@@ -14,9 +14,11 @@ class QFont;
 
 namespace ui::qt {
 
-// The widget behind a control or a form, for code that looks at it as any widget.
-inline QWidget* Widget(native::Widget handle) {
-    return handle;
+// The widget behind a control as the class its kind's file created it with (Attach stored
+// exactly that widget).
+template <class W>
+W* As(const Control& control) {
+    return static_cast<W*>(control.Handle());
 }
 
 inline QString ToQt(std::string_view text) {

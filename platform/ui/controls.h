@@ -1,6 +1,7 @@
 #pragma once
 // The controls a form is built from. Each is created once from its definition row by the form
-// builder; the backend keeps the native widget of each in a member of its own type.
+// builder; its native widget is kept once, in Control, and each kind's file reaches it as the
+// class it created.
 
 #include <functional>
 #include <string>
@@ -8,33 +9,18 @@
 
 #include "platform/ui/form_definition.h"
 
-// The native widgets of the one backend CMake builds, declared here rather than included so that
-// the interface brings in no platform header: on Windows every control is a window, with Qt each
-// kind is the widget class its backend creates.
+// The native widget of the one backend CMake builds, declared here rather than included so that
+// the interface brings in no platform header: on Windows every control is a window, with Qt a
+// widget of the class its kind's file creates.
 #if defined(_WIN32)
 struct HWND__;
 namespace ui::native {
 using Widget = HWND__*;
-using Label = Widget;
-using Edit = Widget;
-using Button = Widget;
-using CheckBox = Widget;
-using ProgressBar = Widget;
 }  // namespace ui::native
 #else
 class QWidget;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QCheckBox;
-class QProgressBar;
 namespace ui::native {
 using Widget = QWidget*;
-using Label = QLabel*;
-using Edit = QLineEdit*;
-using Button = QPushButton*;
-using CheckBox = QCheckBox*;
-using ProgressBar = QProgressBar*;
 }  // namespace ui::native
 #endif
 
@@ -49,7 +35,7 @@ class Object {
     ~Object() = default;
 };
 
-// Base of every control: its definition name and its native widget.
+// Base of every control: its definition name and its native widget, kept here only.
 class Control : public Object {
   public:
     Control(const Control&) = delete;
@@ -78,11 +64,6 @@ class Label : public Control {
   public:
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
-    // For the controls this label names (ControlProps::label).
-    native::Label Widget() const { return widget_; }
-
-  private:
-    native::Label widget_ = nullptr;
 };
 
 // A single-line text field.
@@ -92,9 +73,6 @@ class Edit : public Control {
     std::string Text() const;
     // Shown at once, also while the field is disabled; never runs a handler.
     void SetText(std::string_view text);
-
-  private:
-    native::Edit widget_ = nullptr;
 };
 
 using ClickCallback = std::function<void(Object* sender)>;
@@ -109,7 +87,6 @@ class Button : public Control {
     void Click();
 
   private:
-    native::Button widget_ = nullptr;
     ClickCallback onClick_ = [](Object*) {};
 };
 
@@ -118,9 +95,6 @@ class CheckBox : public Control {
     void Create(Form& parent, const ControlProps& props);
     std::string Text() const;
     bool Checked() const;
-
-  private:
-    native::CheckBox widget_ = nullptr;
 };
 
 class ProgressBar : public Control {
@@ -129,9 +103,6 @@ class ProgressBar : public Control {
     int Min() const;
     int Max() const;
     int Position() const;
-
-  private:
-    native::ProgressBar widget_ = nullptr;
 };
 
 }  // namespace ui

@@ -25,8 +25,19 @@ class Form : public Control {
     std::string Caption() const;
 };
 
+// Binds the events a definition row names to its control: its click, for a control that takes
+// one. A kind with an event of its own adds it here and in ControlDef, nowhere else.
+template <class F, class C>
+void BindEvents(F& form, const ControlDef<F>& row, C& control) {
+    if constexpr (requires { control.SetOnClick(ClickCallback{}); }) {
+        if (row.onClick != nullptr)
+            control.SetOnClick(
+                [&form, handler = row.onClick](Object* sender) { (form.*handler)(sender); });
+    }
+}
+
 // Builds a form from its definition: the window, then every control in creation order, each
-// handed the label the definition names for it and each button's click bound to its handler.
+// handed the label the definition names for it and bound to the handlers its row names.
 template <class F, std::size_t N>
 void BuildForm(F& form, const FormDefinition<F, N>& def) {
     static_assert(std::is_base_of_v<Form, F>);
@@ -42,13 +53,7 @@ void BuildForm(F& form, const FormDefinition<F, N>& def) {
             [&](auto member) {
                 auto& control = form.*member;
                 control.Create(form, props);
-                if constexpr (std::is_same_v<std::remove_reference_t<decltype(control)>, Button>) {
-                    if (row.onClick != nullptr) {
-                        control.SetOnClick([&form, handler = row.onClick](Object* sender) {
-                            (form.*handler)(sender);
-                        });
-                    }
-                }
+                BindEvents(form, row, control);
             },
             row.member);
     }

@@ -80,12 +80,32 @@ struct ControlProps {
     int freeTo = 0;
 };
 
-// The kind of a control is the type of the form member it is bound to.
+// The kind of a control is the type of the form member it is bound to: its place among the
+// member types below, which KindOf ties to the kinds' names when this header is compiled.
 enum class ControlKind { Label, Edit, Button, CheckBox, ProgressBar };
 
 template <class F>
 using ControlMember =
     std::variant<Label F::*, Edit F::*, Button F::*, CheckBox F::*, ProgressBar F::*>;
+
+namespace detail {
+struct AnyForm;
+// The kind a member of type C is, from its place in ControlMember.
+template <class C>
+constexpr ControlKind KindOf() {
+    return static_cast<ControlKind>(
+        ControlMember<AnyForm>(static_cast<C AnyForm::*>(nullptr)).index());
+}
+}  // namespace detail
+
+static_assert(detail::KindOf<Label>() == ControlKind::Label);
+static_assert(detail::KindOf<Edit>() == ControlKind::Edit);
+static_assert(detail::KindOf<Button>() == ControlKind::Button);
+static_assert(detail::KindOf<CheckBox>() == ControlKind::CheckBox);
+static_assert(detail::KindOf<ProgressBar>() == ControlKind::ProgressBar);
+// ... and no member type is left without a name: the last kind names the last type.
+static_assert(std::variant_size_v<ControlMember<detail::AnyForm>> ==
+              static_cast<std::size_t>(ControlKind::ProgressBar) + 1);
 
 template <class F>
 using ClickHandler = void (F::*)(Object* sender);

@@ -12,14 +12,17 @@ void Button::Create(Form& parent, const ControlProps& props) {
     const win32::ChildKind kind{
         .windowClass = L"BUTTON",
         .style = WS_TABSTOP | BS_PUSHBUTTON,
-        .button = this,
+        .notified =
+            [this](WORD code) {
+                if (code == BN_CLICKED) Click();
+            },
+        .takesEnter = true,
     };
-    widget_ = win32::FormWindow::Of(parent).AddChild(kind, props);
-    Attach(props.name, widget_);
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
 std::string Button::Text() const {
-    return win32::ControlText(widget_);
+    return win32::ControlText(Handle());
 }
 
 }  // namespace ui

@@ -53,21 +53,20 @@ void CheckBox::Create(Form& parent, const ControlProps& props) {
         .style = WS_TABSTOP | BS_AUTOCHECKBOX,
         .colours = &win32::FormWindow::OnFormColours,
     };
-    widget_ = form.AddChild(kind, props);
-    SetWindowSubclass(widget_, &PaintBoxOnly, 0, reinterpret_cast<DWORD_PTR>(&form));
-    SendMessageW(widget_, BM_SETCHECK, props.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    const HWND box = form.AddChild(kind, props);
+    SetWindowSubclass(box, &PaintBoxOnly, 0, reinterpret_cast<DWORD_PTR>(&form));
+    SendMessageW(box, BM_SETCHECK, props.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     // A screen reader would read the box's own text, which nobody sees.
-    if (props.label != nullptr)
-        win32::SetAccessibleName(widget_, win32::Widen(props.label->Text()));
-    Attach(props.name, widget_);
+    if (props.label != nullptr) win32::SetAccessibleName(box, win32::Widen(props.label->Text()));
+    Attach(props.name, box);
 }
 
 std::string CheckBox::Text() const {
-    return win32::ControlText(widget_);
+    return win32::ControlText(Handle());
 }
 
 bool CheckBox::Checked() const {
-    return widget_ != nullptr && SendMessageW(widget_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return Handle() != nullptr && SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 }  // namespace ui

@@ -15,20 +15,20 @@ void Edit::Create(Form& parent, const ControlProps& props) {
         .exStyle = WS_EX_CLIENTEDGE,
     };
     // Windows names a field by the label created just before it (see CreationOrder).
-    widget_ = win32::FormWindow::Of(parent).AddChild(kind, props);
-    Attach(props.name, widget_);
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
 std::string Edit::Text() const {
-    return win32::ControlText(widget_);
+    return win32::ControlText(Handle());
 }
 
 void Edit::SetText(std::string_view text) {
-    if (widget_ == nullptr) return;
+    const HWND field = Handle();
+    if (field == nullptr) return;
     // WM_SETTEXT repaints at once, disabled or not, and sends no notification a handler sees.
-    SetWindowTextW(widget_, win32::Widen(text).c_str());
-    win32::FormWindow* form = win32::FormWindow::OfChild(widget_);
-    if (form != nullptr) form->TextChanged(widget_);
+    SetWindowTextW(field, win32::Widen(text).c_str());
+    win32::FormWindow* form = win32::FormWindow::OfChild(field);
+    if (form != nullptr) form->TextChanged(field);
 }
 
 }  // namespace ui

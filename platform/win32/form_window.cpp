@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ui/application.h"
 #include "platform/ui/exception.h"
@@ -98,10 +99,11 @@ HWND FormWindow::AddChild(const ChildKind& kind, const ui::ControlProps& props) 
     added.window = child;
     added.design = props.rect;
     added.freeTo = props.freeTo;
-    added.button = kind.button;
     added.place = kind.place != nullptr ? kind.place : &FormWindow::PlaceAsDesigned;
     added.colours = kind.colours;
-    children_.push_back(added);
+    added.notified = kind.notified;
+    added.takesEnter = kind.takesEnter;
+    children_.push_back(std::move(added));
     WindowDc dc(window_);
     children_.back().place(*this, children_.back(), dc.Get());
     return child;
@@ -179,7 +181,7 @@ void FormWindow::RestoreFocus() {
 // Enter goes to the button that has the focus: the window has no default button of its own.
 LRESULT FormWindow::DefaultButton() const {
     const Child* focused = Find(GetFocus());
-    if (focused == nullptr || focused->button == nullptr) return 0;
+    if (focused == nullptr || !focused->takesEnter) return 0;
     return MAKELRESULT(GetDlgCtrlID(focused->window), DC_HASDEFID);
 }
 
@@ -194,12 +196,12 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (owned_) delete this;
             return DefWindowProcW(window, message, wParam, lParam);
         }
-        case WM_COMMAND:
-            if (HIWORD(wParam) == BN_CLICKED) {
-                const Child* child = Find(reinterpret_cast<HWND>(lParam));
-                if (child != nullptr && child->button != nullptr) child->button->Click();
-            }
+        case WM_COMMAND: {
+            // Each control handles what it sends itself, as a parent reflects it back.
+            const Child* child = Find(reinterpret_cast<HWND>(lParam));
+            if (child != nullptr && child->notified) child->notified(HIWORD(wParam));
             return 0;
+        }
         case DM_GETDEFID:
             return DefaultButton();
         case WM_ERASEBKGND: {

@@ -1,12 +1,13 @@
 #pragma once
 // The native side of one form: its window procedure, its fonts at the window's resolution, and
 // every child with its design rectangle, so that a change of DPI can lay the window out again.
-// What is particular to a kind of control (how it fits its text, its colours, its painting) its
-// control's file hands over with ChildKind. The native window owns this object: it is freed when
-// the window is destroyed.
+// What is particular to a kind of control (how it fits its text, its colours, what it does with
+// the notifications it sends, its painting) its control's file hands over with ChildKind. The
+// native window owns this object: it is freed when the window is destroyed.
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,12 +34,16 @@ struct ChildKind {
     const wchar_t* windowClass;
     DWORD style;
     DWORD exStyle = 0;
-    ui::Button* button = nullptr;  // the control a click of this child runs, if any
     // Sets the child's font and rectangle at the form's resolution; null: the scaled design
     // rectangle and the face that shows the child's text (FormWindow::PlaceAsDesigned).
     void (*place)(const FormWindow& form, const FormChild& child, HDC dc) = nullptr;
     // Answers WM_CTLCOLORSTATIC or WM_CTLCOLORBTN for the child; null: the system's colours.
     HBRUSH (*colours)(const FormWindow& form, HDC dc) = nullptr;
+    // Handles a notification the child sends its form (the code of its WM_COMMAND, such as
+    // BN_CLICKED), as the form reflects it back; null: none concerns the control.
+    std::function<void(WORD code)> notified = nullptr;
+    // Enter presses the child while it has the focus (the form's answer to DM_GETDEFID).
+    bool takesEnter = false;
 };
 
 class FormWindow : public WindowBase<FormWindow> {
@@ -74,9 +79,10 @@ class FormWindow : public WindowBase<FormWindow> {
 
   private:
     struct Child : FormChild {
-        ui::Button* button;
         decltype(ChildKind::place) place;
         decltype(ChildKind::colours) colours;
+        decltype(ChildKind::notified) notified;
+        bool takesEnter;
     };
 
     friend class WindowBase<FormWindow>;

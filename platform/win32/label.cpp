@@ -58,12 +58,11 @@ void Label::Create(Form& parent, const ControlProps& props) {
         .place = &PlaceLabel,
         .colours = &win32::FormWindow::OnFormColours,
     };
-    widget_ = win32::FormWindow::Of(parent).AddChild(kind, props);
-    Attach(props.name, widget_);
+    Attach(props.name, win32::FormWindow::Of(parent).AddChild(kind, props));
 }
 
 std::string Label::Text() const {
-    return win32::ControlText(widget_);
+    return win32::ControlText(Handle());
 }
 
 }  // namespace ui

@@ -22,7 +22,6 @@ LRESULT Ask(HWND bar, UINT message, WPARAM wParam) {
 void ProgressBar::Create(Form& parent, const ControlProps& props) {
     const win32::ChildKind kind{.windowClass = PROGRESS_CLASSW, .style = 0};
     const HWND window = win32::FormWindow::Of(parent).AddChild(kind, props);
-    widget_ = window;
     SendMessageW(window, PBM_SETRANGE32, static_cast<WPARAM>(props.range.min),
                  static_cast<LPARAM>(props.range.max));
     SendMessageW(window, PBM_SETPOS, static_cast<WPARAM>(props.range.position), 0);
@@ -32,13 +31,13 @@ void ProgressBar::Create(Form& parent, const ControlProps& props) {
 }
 
 int ProgressBar::Min() const {
-    return static_cast<int>(Ask(widget_, PBM_GETRANGE, TRUE));
+    return static_cast<int>(Ask(Handle(), PBM_GETRANGE, TRUE));
 }
 int ProgressBar::Max() const {
-    return static_cast<int>(Ask(widget_, PBM_GETRANGE, FALSE));
+    return static_cast<int>(Ask(Handle(), PBM_GETRANGE, FALSE));
 }
 int ProgressBar::Position() const {
-    return static_cast<int>(Ask(widget_, PBM_GETPOS, 0));
+    return static_cast<int>(Ask(Handle(), PBM_GETPOS, 0));
 }
 
 }  // namespace ui

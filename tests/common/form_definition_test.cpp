@@ -1,3 +1,6 @@
+// The window's definition as data: the order its controls are created in, the room its labels
+// may take, each compile-time check against the fault it exists for, and a click bound to its
+// handler.
 #include "platform/ui/form_definition.h"
 
 #include <gtest/gtest.h>
@@ -5,9 +8,11 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/ui/form.h"
 
 namespace {
 
@@ -38,25 +43,28 @@ TEST(Form1Definition, GivesEachLabelTheRoomUpToTheControlBesideIt) {
     }
 }
 
-TEST(Form1Definition, BindsEachEnabledButtonToItsCommand) {
-    struct Binding {
-        const char* name;
-        ui::ClickHandler<TForm1> handler;
+// Each button's click runs the handler its row names, with the button as the sender; a button
+// its row binds to nothing stays a no-op.
+TEST(FormDefinitionEvents, AClickRunsTheHandlerItsRowNames) {
+    struct Buttons {
+        ui::Button first, second, unbound;
+        std::vector<std::pair<std::string, ui::Object*>> ran;
+        void First(ui::Object* sender) { ran.emplace_back("First", sender); }
+        void Second(ui::Object* sender) { ran.emplace_back("Second", sender); }
     };
-    const Binding bindings[] = {{"Button2", &TForm1::Button2Click},
-                                {"Button3", &TForm1::Button3Click},
-                                {"Button4", nullptr},
-                                {"Button5", &TForm1::Button5Click}};
-    for (const Binding& b : bindings) {
-        bool found = false;
-        for (const auto& row : TForm1::Definition().controls) {
-            if (row.name != b.name) continue;
-            found = true;
-            EXPECT_EQ(row.Kind(), ui::ControlKind::Button) << b.name;
-            EXPECT_TRUE(row.onClick == b.handler) << b.name;
-        }
-        EXPECT_TRUE(found) << b.name;
-    }
+    const ui::ControlDef<Buttons> rows[] = {
+        {.member = &Buttons::first, .name = "first", .rect = {}, .onClick = &Buttons::First},
+        {.member = &Buttons::second, .name = "second", .rect = {}, .onClick = &Buttons::Second},
+        {.member = &Buttons::unbound, .name = "unbound", .rect = {}},
+    };
+    Buttons form;
+    for (const auto& row : rows)
+        std::visit([&](auto member) { ui::BindEvents(form, row, form.*member); }, row.member);
+    form.second.Click();
+    form.unbound.Click();
+    form.first.Click();
+    using Ran = std::vector<std::pair<std::string, ui::Object*>>;
+    EXPECT_EQ(form.ran, (Ran{{"Second", &form.second}, {"First", &form.first}}));
 }
 
 // A tiny form for showing that every check rejects the fault it exists for.

@@ -15,28 +15,37 @@ import sys
 import tempfile
 import time
 
-PR_SET_CHILD_SUBREAPER = 36
-CAPTION = "QJ converter Mervax v1.2 (Demo)"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import expected_layout  # noqa: E402
 
-# name, role, left, top, name a screen reader reads, enabled, checked, labelled by / label for.
-# A role is the name of its pyatspi.ROLE_* constant: the constant is what a screen reader acts on,
-# while the text for it is only a description, which at-spi2-core has reworded between releases.
-CONTROLS = [
-    ("Label1", "LABEL", 8, 0, "1. Выбери режим сохранения файла", True, False, None),
-    ("CheckBox3", "CHECK_BOX", 8, 16, "Удалить исходный файл", False, True, "Label2"),
-    ("Label2", "LABEL", 40, 16, "Удалить исходный файл", True, False, "CheckBox3"),
-    ("CheckBox1", "CHECK_BOX", 8, 40, "Создать имя файла автоматически", False, True, "Label3"),
-    ("Label3", "LABEL", 40, 40, "Создать имя файла автоматически", True, False, "CheckBox1"),
-    ("Label4", "LABEL", 8, 64, "2. Выбери файл для конвертирования", True, False, "Edit1"),
-    ("Edit1", "TEXT", 8, 80, "2. Выбери файл для конвертирования", False, False, "Label4"),
-    ("Button3", "PUSH_BUTTON", 280, 80, "...", True, False, None),
-    ("Label5", "LABEL", 8, 104, "3. Выбери файл для сохранения", True, False, "Edit2"),
-    ("ProgressBar1", "PROGRESS_BAR", 176, 104, "Ход конвертирования", True, False, None),
-    ("Edit2", "TEXT", 8, 120, "3. Выбери файл для сохранения", False, False, "Label5"),
-    ("Button4", "PUSH_BUTTON", 280, 120, "...", False, False, None),
-    ("Button5", "PUSH_BUTTON", 8, 144, "конвертировать", True, False, None),
-    ("Button2", "PUSH_BUTTON", 200, 144, "ВЫХОД", True, False, None),
-]
+PR_SET_CHILD_SUBREAPER = 36
+
+# The AT-SPI role each kind of control has, as the name of its pyatspi.ROLE_* constant: the
+# constant is what a screen reader acts on, while the text for it is only a description, which
+# at-spi2-core has reworded between releases.
+ROLES = {"label": "LABEL", "check box": "CHECK_BOX", "edit": "TEXT", "button": "PUSH_BUTTON",
+         "progress bar": "PROGRESS_BAR"}
+
+
+def expected_controls():
+    """name, role, left, top, name a screen reader reads, enabled, checked, labelled by / label
+    for, from the window's expected layout. A labelled control is read by its label's text, a
+    control the layout gives a reading by that, any other by its own text; a label is related to
+    the control it names."""
+    window, controls = expected_layout.load()
+    texts = {c["name"]: c["text"] for c in controls}
+    named = {c["named_by"]: c["name"] for c in controls if c["named_by"]}
+    rows = []
+    for c in controls:
+        read = c["read_as"] or (texts[c["named_by"]] if c["named_by"] else c["text"])
+        related = named.get(c["name"]) if c["kind"] == "label" else c["named_by"] or None
+        left, top = c["rect"][:2]
+        rows.append((c["name"], ROLES[c["kind"]], left, top, read, c["enabled"], c["checked"],
+                     related))
+    return window["caption"], rows
+
+
+CAPTION, CONTROLS = expected_controls()
 
 failures = []
 

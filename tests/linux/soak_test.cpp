@@ -91,9 +91,9 @@ TEST(Soak, HundredsOfConvertsKeepThePeakMemoryAndWriteExactFiles) {
         ui::BuildForm(*form, TForm1::Definition());
         Form1 = form.get();
         form->Show();
-        QWidget* window = ui::qt::Widget(form->Handle());
+        QWidget* window = form->Handle();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QWidget* button = ui::qt::Widget(form->Button5.Handle());
+        QWidget* button = form->Button5.Handle();
         const QPoint centre = button->mapTo(window, button->rect().center());
         const std::string gravir = Bytes(samples::EngravingImage());
         const std::string ramka = Bytes(samples::FrameImage());

@@ -68,7 +68,7 @@ std::string Bytes(samples::ProgramImage image) {
 
 // A mouse click as the window system delivers it, so that modality applies.
 void ClickOn(const ui::Control& control) {
-    QWidget* widget = ui::qt::Widget(control.Handle());
+    QWidget* widget = control.Handle();
     QWindow* window = widget->window()->windowHandle();
     ASSERT_NE(window, nullptr) << "the form is not shown";
     QTest::mouseClick(window, Qt::LeftButton, {},
@@ -151,7 +151,7 @@ class Form1Test : public testing::Test {
     }
     void ShowAndActivate() {
         form_->Show();
-        QWidget* window = ui::qt::Widget(form_->Handle());
+        QWidget* window = form_->Handle();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -165,7 +165,7 @@ class Form1Test : public testing::Test {
 };
 
 TEST_F(Form1Test, WindowHasTheDefinedCaptionFixedClientSizeAndBorderIcons) {
-    QWidget* window = ui::qt::Widget(form().Handle());
+    QWidget* window = form().Handle();
     EXPECT_FALSE(form().Visible()) << "created hidden";
     EXPECT_EQ(form().Caption(), "QJ converter Mervax v1.2 (Demo)");
     EXPECT_EQ(window->size(), QSize(317, 179));
@@ -184,9 +184,9 @@ TEST_F(Form1Test, WindowHasTheDefinedCaptionFixedClientSizeAndBorderIcons) {
 
 // The widget of a control, found by the name the layout gives it.
 QWidget* WidgetNamed(TForm1& form, std::string_view name) {
-    return ui::qt::Widget(form.Handle())
-        ->findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                              Qt::FindDirectChildrenOnly);
+    return form.Handle()->findChild<QWidget*>(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+        Qt::FindDirectChildrenOnly);
 }
 
 QString ToQString(std::string_view text) {
@@ -196,7 +196,7 @@ QString ToQString(std::string_view text) {
 // Every control of the expected layout against the widget the program built for it.
 TEST_F(Form1Test, EveryControlMatchesTheExpectedLayout) {
     using expected::Kind;
-    QWidget* window = ui::qt::Widget(form().Handle());
+    QWidget* window = form().Handle();
     EXPECT_EQ(window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
               static_cast<qsizetype>(expected::kControls.size()))
         << "no control more or less than the layout has";
@@ -267,7 +267,7 @@ TEST_F(Form1Test, FocusChainFollowsTheTabOrder) {
         for (const expected::Control& c : expected::kControls)
             if (c.tabOrder == place) want.emplace_back(c.name);
     ASSERT_FALSE(want.empty());
-    QWidget* window = ui::qt::Widget(form().Handle());
+    QWidget* window = form().Handle();
     std::vector<std::string> seen;
     for (QWidget* w = window->nextInFocusChain(); w != window && seen.size() < 100;
          w = w->nextInFocusChain()) {
@@ -313,11 +313,11 @@ TEST_F(Form1Test, DisabledButtonDoesNothing) {
 // Tab and Shift+Tab visit the enabled buttons in tab order; Space and Enter press the focused one.
 TEST_F(Form1Test, KeyboardMovesAmongEnabledButtonsAndPressesThem) {
     ShowAndActivate();
-    QWindow* window = ui::qt::Widget(form().Handle())->windowHandle();
+    QWindow* window = form().Handle()->windowHandle();
     const auto focused = [] { return QApplication::focusWidget(); };
-    QWidget* button2 = ui::qt::Widget(form().Button2.Handle());
-    QWidget* button3 = ui::qt::Widget(form().Button3.Handle());
-    QWidget* button5 = ui::qt::Widget(form().Button5.Handle());
+    QWidget* button2 = form().Button2.Handle();
+    QWidget* button3 = form().Button3.Handle();
+    QWidget* button5 = form().Button5.Handle();
     EXPECT_EQ(focused(), button2) << "the first enabled control in tab order has the focus";
 
     for (QWidget* next : {button3, button5, button2}) {
@@ -359,7 +359,7 @@ TEST_F(Form1Test, ConvertWritesBothFilesThenShowsTheModalCompletionBox) {
     EXPECT_TRUE(box.okIsDefault);
     EXPECT_TRUE(box.applicationModal);
     EXPECT_FALSE(box.clickOnMainWindowArrived) << "the main window took a click past the box";
-    const QRect desktop = ui::qt::Widget(form().Handle())->screen()->availableGeometry();
+    const QRect desktop = form().Handle()->screen()->availableGeometry();
     EXPECT_LE((box.geometry.center() - desktop.center()).manhattanLength(), 2) << "centred";
 
     EXPECT_EQ(form().Edit2.Text(), kTargetFiles);

@@ -1,3 +1,4 @@
+// Reading a part-program image rule by rule, each broken rule named in the error it throws.
 #include "tests/samples/program_reader.h"
 
 #include <algorithm>

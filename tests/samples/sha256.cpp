@@ -1,3 +1,4 @@
+// SHA-256 after its standard, over a byte sequence held in memory.
 #include "tests/samples/sha256.h"
 
 #include <array>

@@ -11,8 +11,9 @@ label; fails as well when the picture is not the client area of a drawn window, 
 labels show ink than the layout has.
 """
 import os
-import subprocess
 import sys
+
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import expected_layout  # noqa: E402
@@ -22,19 +23,10 @@ INK = 160  # a grey level below this is text, whatever the theme's background
 
 
 def gray_image(png):
-    data = subprocess.run(["convert", png, "-colorspace", "Gray", "-depth", "8", "pgm:-"],
-                          check=True, capture_output=True).stdout
-    fields = []
-    pos = 0
-    while len(fields) < 4:  # P5, width, height, maximum
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[pos + 1:pos + 1 + width * height]
+    """Width, height and the grey levels row by row, one byte a pixel."""
+    with Image.open(png) as picture:
+        gray = picture.convert("L")
+    return gray.width, gray.height, gray.tobytes()
 
 
 def scaled(value, scale):

@@ -10,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 
+from PIL import Image, ImageDraw
+
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 import expected_layout  # noqa: E402
@@ -25,22 +27,20 @@ def draw(path, scale, ink_between=False, without=None, blank=False):
     window, controls = expected_layout.load()
     s = lambda v: int(v * scale + 0.5)  # noqa: E731
     width, height = (s(v) for v in window["client"])
-    commands = []
+    picture = Image.new("RGB", (width, height), FACE)
+    pen = ImageDraw.Draw(picture)
     for c in [] if blank else controls:
         left, top, w, h = c["rect"]
         if c["kind"] == "label":
             if c["name"] != without:  # the text: a dark run inside its rectangle
-                commands += ["-fill", INK, "-draw",
-                             f"rectangle {s(left + 1)},{s(top + 2)} {s(left + w - 6)},{s(top + 10)}"]
+                pen.rectangle((s(left + 1), s(top + 2), s(left + w - 6), s(top + 10)), fill=INK)
         else:  # the other controls: a framed box
-            commands += ["-fill", FIELD, "-stroke", "#808080", "-draw",
-                         f"rectangle {s(left)},{s(top)} {s(left + w) - 1},{s(top + h) - 1}",
-                         "+stroke"]
+            pen.rectangle((s(left), s(top), s(left + w) - 1, s(top + h) - 1), fill=FIELD,
+                          outline="#808080")
     if ink_between:  # a stroke in the gap between Label5 and the bar, 1 px short of the bar
         bar = s(expected_layout_control(controls, "ProgressBar1")["rect"][0])
-        commands += ["-fill", INK, "-draw", f"rectangle {bar - 3},{s(106)} {bar - 2},{s(114)}"]
-    subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:{FACE}", *commands, path],
-                   check=True)
+        pen.rectangle((bar - 3, s(106), bar - 2, s(114)), fill=INK)
+    picture.save(path)
 
 
 # case: (how to draw it, exit status wanted, a line the check must print)

@@ -4,33 +4,23 @@
 # checks and the face checks of the automation program (the face check also finds a text cut
 # short), then each label's ink against its neighbours in a screenshot of the client area.
 # Screenshots are left in SCREENSHOTS.
-#   plain-prefix.sh WINE_RUN PREFIX WITH_DESKTOP AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
+#   wine-run.sh --prefix DIR --plain plain-prefix.sh AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "plain-prefix: $*" >&2; exit 1; }
+wine_run=$QJ_WINE_RUN prefix=$WINEPREFIX
 
 if [ "${1:-}" != --inside ]; then
-  wine_run=$1 prefix=$2 desktop=$3 automation=$4 converter=$5 screenshots=$6
-  # A prefix made before with copied fonts would pass for the wrong reason.
-  export QJ_WINE_FONTS=plain
-  "$wine_run" --prefix "$prefix" --setup
-  ! ls "$prefix/drive_c/windows/Fonts" | grep -qi '^sserife' ||
-    fail "$prefix has the copied MS Sans Serif: not a plain prefix"
+  automation=$1 converter=$2
   for dpi in 96 120 144 192; do
-    "$here/run-automation.sh" "$wine_run" "$prefix" "$desktop" "$converter" "$dpi" "$automation" \
+    "$wine_run" --prefix "$prefix" --plain --desktop --dpi "$dpi" --volumes \
+      --windows-path QJ_CONVERTER_EXE="$converter" "$automation" \
       --gtest_filter='WindowTest.*:FontTest.*' || fail "the window checks failed at $dpi dpi"
   done
-  "$wine_run" --prefix "$prefix" --clean
-  set +e
-  "$desktop" -- "$0" --inside "$@"
-  status=$?
-  set -e
-  "$wine_run" --prefix "$prefix" --dpi 96 || true
-  "$wine_run" --prefix "$prefix" --stop || true
-  exit $status
+  exec "$wine_run" --prefix "$prefix" --plain --desktop "$0" --inside "$@"
 fi
 shift
-wine_run=$1 prefix=$2 converter=$5 screenshots=$6
+converter=$2 screenshots=$3
 mkdir -p "$screenshots"
 app=
 cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null || true; }

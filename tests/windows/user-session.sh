@@ -4,22 +4,10 @@
 # files, provoke the error box, then exit with the "ВЫХОД" button and expect exit code 0; then
 # measures the label texts in screenshots at 96, 120, 144 and 192 dpi. Screenshots of the window
 # and of both boxes are left in SCREENSHOTS.
-#   user-session.sh WINE_RUN PREFIX WITH_DESKTOP AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
+# Run on a private desktop by wine-run.sh, which puts the prefix back as it was afterwards:
+#   wine-run.sh --prefix DIR --desktop user-session.sh AUTOMATION_EXE CONVERTER_EXE SCREENSHOTS
 set -euo pipefail
-
-if [ "${1:-}" != --inside ]; then
-  wine_run=$1 prefix=$2 desktop=$3
-  "$wine_run" --prefix "$prefix" --clean
-  set +e
-  "$desktop" -- "$0" --inside "$@"
-  status=$?
-  set -e
-  "$wine_run" --prefix "$prefix" --dpi 96 || true  # the resolution the other tests expect
-  "$wine_run" --prefix "$prefix" --stop || true
-  exit $status
-fi
-shift
-wine_run=$1 prefix=$2 automation=$4 converter=$5 screenshots=$6
+wine_run=$QJ_WINE_RUN prefix=$WINEPREFIX automation=$1 converter=$2 screenshots=$3
 mkdir -p "$screenshots"
 work=$(mktemp -d)
 app=

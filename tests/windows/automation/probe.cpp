@@ -1,3 +1,4 @@
+// Reading another process's controls and boxes, and pressing keys, through messages and input.
 #include "tests/windows/automation/probe.h"
 
 #include "tests/windows/automation/session.h"

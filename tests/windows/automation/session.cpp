@@ -1,3 +1,5 @@
+// One run of qj-converter.exe in a folder of its own, and its windows and exit as seen from
+// outside.
 #include "tests/windows/automation/session.h"
 
 #include <cstdlib>
