@@ -3,7 +3,7 @@
 set(QJ_APP_ID org.qjconverter.qjconverter)
 set(QJ_PACKAGE_NAME qj-converter)
 set(QJ_PACKAGE_RELEASE 1)  # the Debian revision of this version's package
-set(QJ_PACKAGE_MAINTAINER "QJ converter authors <maintainers@users.noreply.c-seed-7bca2115.example>")
+set(QJ_PACKAGE_MAINTAINER "${QJ_MAKER} <maintainers@users.noreply.c-seed-7bca2115.example>")
 
 include(GNUInstallDirs)
 # GNUInstallDirs names the documentation folder after the CMake project (qj_converter); Debian
@@ -49,8 +49,10 @@ if(qj_day LESS 10)
 endif()
 set(QJ_RELEASE_DATE ${qj_year}-${qj_month}-${qj_day})
 
+# The name, maker and summary in both come from the top-level CMakeLists.txt.
 configure_file(${qj_linux_dir}/${QJ_APP_ID}.metainfo.xml.in
                ${qj_packaging_dir}/${QJ_APP_ID}.metainfo.xml @ONLY)
+configure_file(${qj_linux_dir}/${QJ_APP_ID}.desktop.in ${qj_packaging_dir}/${QJ_APP_ID}.desktop @ONLY)
 configure_file(${qj_linux_dir}/qj-converter.1.in ${qj_packaging_dir}/qj-converter.1 @ONLY)
 
 # Compressed as Debian does it: best compression, no name or time stamp inside.
@@ -98,7 +100,7 @@ install(CODE "
                             \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qj-converter\"
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()")
-install(FILES ${qj_linux_dir}/${QJ_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${qj_packaging_dir}/${QJ_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${qj_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${QJ_APP_ID}.svg)
 foreach(png IN LISTS qj_icon_pngs)
@@ -145,7 +147,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack indents the lines itself.
 set(CPACK_PACKAGE_DESCRIPTION
-  "QJ converter is a small window that walks through the three steps of
+  "${QJ_PRODUCT_NAME} is a small window that walks through the three steps of
 converting a .qj file. Its convert button writes two built-in sample part
 programs for a numerically controlled machine, gravir (an engraving job)
 and ramka (a frame job), into the current folder: started from the

@@ -76,7 +76,8 @@ done
 touch -d "@$SOURCE_DATE_EPOCH" "$exe64" "$exe32" "$work/README.txt" "$work/LICENSE.txt" "$src/packaging/windows/installer.nsi"
 echo "== installer"
 makensis -V2 -NOCD -INPUTCHARSET UTF8 \
-  "-DVERSION=$version" "-DEXE64=$exe64" "-DEXE32=$exe32" \
+  "-DVERSION=$version" "-DPRODUCT_NSH=$src/build/release/windows/packaging/product.nsh" \
+  "-DEXE64=$exe64" "-DEXE32=$exe32" \
   "-DICON=$src/build/release/windows/app/icon/qj-converter.ico" \
   "-DREADME=$work/README.txt" "-DLICENSE=$work/LICENSE.txt" \
   "-DCOPYRIGHT=$(grep -m1 '^Copyright' LICENSE)" \

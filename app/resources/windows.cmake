@@ -42,15 +42,32 @@ else()
 endif()
 configure_file(resources/qj-converter.manifest.in ${qj_icon_dir}/qj-converter.manifest @ONLY)
 
+# The version resource's texts: the project's name, maker and version, and the copyright line
+# of the licence the program ships with.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE qj_copyright REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT qj_copyright)
+  message(FATAL_ERROR "LICENSE has no Copyright line")
+endif()
+file(CONFIGURE OUTPUT ${qj_icon_dir}/qj-product.h CONTENT "\
+#define QJ_VERSION_MAJOR ${PROJECT_VERSION_MAJOR}
+#define QJ_VERSION_MINOR ${PROJECT_VERSION_MINOR}
+#define QJ_VERSION_TEXT \"${PROJECT_VERSION}\"
+#define QJ_PRODUCT_NAME \"${QJ_PRODUCT_NAME}\"
+#define QJ_MAKER \"${QJ_MAKER}\"
+#define QJ_COPYRIGHT \"${qj_copyright}\"
+")
+
+# The installer's texts from the same variables (scripts/release.sh hands this file to makensis).
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/product.nsh.in
+               ${CMAKE_BINARY_DIR}/packaging/product.nsh @ONLY)
+
 enable_language(RC)
 set(qj_rc ${CMAKE_CURRENT_SOURCE_DIR}/resources/qj-converter.rc)
 set_source_files_properties(${qj_rc} PROPERTIES
-  OBJECT_DEPENDS "${qj_icon_ico};${qj_icon_dir}/qj-converter.manifest"
+  OBJECT_DEPENDS "${qj_icon_ico};${qj_icon_dir}/qj-converter.manifest;${qj_icon_dir}/qj-product.h"
   INCLUDE_DIRECTORIES "${qj_icon_dir}")
 target_sources(qj-converter PRIVATE ${qj_rc})
 add_dependencies(qj-converter qj-converter-icon)
-target_compile_definitions(qj-converter PRIVATE
-  QJ_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} QJ_VERSION_MINOR=${PROJECT_VERSION_MINOR})
 
 set_target_properties(qj-converter PROPERTIES WIN32_EXECUTABLE TRUE OUTPUT_NAME qj-converter)
 target_link_options(qj-converter PRIVATE -municode -static -s)

@@ -1,10 +1,13 @@
 ; The per-user installer of QJ converter for Windows: no administrator rights, the program in
-; %LOCALAPPDATA%\Programs\QJ converter (the 64-bit exe on 64-bit Windows, else the 32-bit one), a
-; Start-menu shortcut that starts it in the user's Documents folder, where the files it writes
-; are easy to find, and an uninstaller registered for the user that leaves those files alone.
-; A wizard in Russian or English, whichever the system speaks. scripts/release.sh passes every input:
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DEXE64=... -DEXE32=... -DICON=... -DREADME=...
-;            -DLICENSE=... -DCOPYRIGHT=... -DOUTFILE=... installer.nsi
+;   %LOCALAPPDATA%\Programs\QJ converter, or the folder an earlier install went to (the 64-bit exe
+; on 64-bit Windows, else the 32-bit one), a Start-menu shortcut that starts it in the user's
+; Documents folder, where the files it writes are easy to find, and an uninstaller registered for
+; the user that leaves those files alone. There is one copy: installed into another folder than
+; the earlier one, it moves there. A wizard in Russian or English, whichever the system speaks.
+; scripts/release.sh passes every input:
+;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2 -DPRODUCT_NSH=<Windows build>/packaging/product.nsh
+;            -DEXE64=... -DEXE32=... -DICON=... -DREADME=... -DLICENSE=... -DCOPYRIGHT=...
+;            -DOUTFILE=... installer.nsi
 Unicode true
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -14,6 +17,7 @@ SetCompressor /SOLID lzma
 !include "LogicLib.nsh"
 !include "x64.nsh"
 !include "FileFunc.nsh"
+!include "WinMessages.nsh"
 
 !macro RequireDefine name
   !ifndef ${name}
@@ -21,6 +25,7 @@ SetCompressor /SOLID lzma
   !endif
 !macroend
 !insertmacro RequireDefine VERSION
+!insertmacro RequireDefine PRODUCT_NSH
 !insertmacro RequireDefine EXE64
 !insertmacro RequireDefine EXE32
 !insertmacro RequireDefine ICON
@@ -29,16 +34,23 @@ SetCompressor /SOLID lzma
 !insertmacro RequireDefine COPYRIGHT
 !insertmacro RequireDefine OUTFILE
 
-!define PRODUCT "QJ converter"
-!define PUBLISHER "The QJ converter authors"
+; PRODUCT, PUBLISHER and the summaries.
+!include "${PRODUCT_NSH}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\org.qjconverter.qjconverter"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
 ; The class of the program's main window: while one exists, a copy is running.
 !define FORM_CLASS "QjConverterForm"
+; The folder of the installed copy (its uninstall entry's InstallLocation) when it is not the one
+; chosen now and its exe is still there: that copy moves.
+Var OldDir
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
+; The bottom line of every page; by default it names the build machine's NSIS.
+BrandingText "${PRODUCT} ${VERSION}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+; A reinstall or an upgrade goes where the program is, unless the user picks another folder.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
 
@@ -48,6 +60,7 @@ ShowUninstDetails show
 !define MUI_UNABORTWARNING
 
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE ConfirmMove
 !insertmacro MUI_PAGE_DIRECTORY
 ; The progress page waits for Next, so that its log can be read.
 !define MUI_FINISHPAGE_NOAUTOCLOSE
@@ -80,6 +93,14 @@ LangString StoppedOnInstall ${LANG_ENGLISH} "${PRODUCT} is running: nothing was 
 LangString StoppedOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена: ничего не установлено и не изменено."
 LangString StoppedOnUninstall ${LANG_ENGLISH} "${PRODUCT} is running: nothing was removed."
 LangString StoppedOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена: ничего не удалено."
+LangString MoveText ${LANG_ENGLISH} "${PRODUCT} is installed in$\r$\n$OldDir$\r$\n$\r$\nIt moves into the folder chosen here: the copy there$\r$\nis removed, files you saved in that folder stay.$\r$\n$\r$\nCancel offers its folder again."
+LangString MoveText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена в папку$\r$\n$OldDir$\r$\n$\r$\nОна переносится в выбранную здесь папку: та копия$\r$\nудаляется, ваши файлы в той папке остаются.$\r$\n$\r$\n«Отмена» снова предложит её папку."
+LangString MovedText ${LANG_ENGLISH} "Moved here from $OldDir"
+LangString MovedText ${LANG_RUSSIAN} "Перенесена сюда из папки $OldDir"
+; The shortcut's description (its tooltip): the desktop entry's Comment on Linux, with the folder
+; the files land in here.
+LangString ShortcutDescription ${LANG_ENGLISH} "${SUMMARY_ENGLISH}, into your Documents folder"
+LangString ShortcutDescription ${LANG_RUSSIAN} "${SUMMARY_RUSSIAN}, в папку «Документы»"
 LangString ShortcutText ${LANG_ENGLISH} "Start-menu shortcut: ${PRODUCT}, started in the Documents folder"
 LangString ShortcutText ${LANG_RUSSIAN} "Ярлык в меню «Пуск»: ${PRODUCT}, запуск в папке «Документы»"
 
@@ -95,19 +116,23 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 ; if the user cancels (in silent mode: at once) stops with exit code 2 before anything changed.
 ; Windows (and Wine) refuse to overwrite or delete a running exe: the window tells whom to ask,
 ; the exe opened for writing catches a copy that has no window (yet, or any more).
+; The installer looks at the copy it moves ($OldDir) as well.
 !macro DefineWaitForProgram un message stopped
   Function ${un}WaitForProgram
     StrCpy $1 0
     ${Do}
       FindWindow $0 "${FORM_CLASS}"
       ${If} $0 = 0
-        ${IfNot} ${FileExists} "$INSTDIR\qj-converter.exe"
-          Return
+        Push "$INSTDIR"
+        Call ${un}ExeHeld
+        Pop $2
+        ${If} $2 = 0
+        ${AndIf} $OldDir != ""
+          Push "$OldDir"
+          Call ${un}ExeHeld
+          Pop $2
         ${EndIf}
-        ClearErrors
-        FileOpen $0 "$INSTDIR\qj-converter.exe" a
-        ${IfNot} ${Errors}
-          FileClose $0
+        ${If} $2 = 0
           Return
         ${EndIf}
         ; A copy whose window has just closed takes a moment to end.
@@ -125,11 +150,93 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
     ${Loop}
   FunctionEnd
 !macroend
+; Takes a folder, gives 1 when its qj-converter.exe is there and cannot be opened for writing.
+!macro DefineExeHeld un
+  Function ${un}ExeHeld
+    Exch $0
+    ${If} ${FileExists} "$0\qj-converter.exe"
+      ClearErrors
+      FileOpen $0 "$0\qj-converter.exe" a
+      ${If} ${Errors}
+        StrCpy $0 1
+      ${Else}
+        FileClose $0
+        StrCpy $0 0
+      ${EndIf}
+    ${Else}
+      StrCpy $0 0
+    ${EndIf}
+    Exch $0
+  FunctionEnd
+!macroend
+!insertmacro DefineExeHeld ""
+!insertmacro DefineExeHeld "un."
+
+; Takes two folders, gives 1 when they are the same one, whatever the case or short names say.
+!macro DefineSameFolder un
+  Function ${un}SameFolder
+    Exch $0
+    Exch
+    Exch $1
+    Push $2
+    Push $3
+    ${If} $0 == $1
+      StrCpy $0 1
+    ${Else}
+      GetFullPathName /SHORT $2 $0
+      GetFullPathName /SHORT $3 $1
+      ${If} $2 != ""
+      ${AndIf} $2 == $3
+        StrCpy $0 1
+      ${Else}
+        StrCpy $0 0
+      ${EndIf}
+    ${EndIf}
+    Pop $3
+    Pop $2
+    Pop $1
+    Exch $0
+  FunctionEnd
+!macroend
+!insertmacro DefineSameFolder ""
+!insertmacro DefineSameFolder "un."
+
 !insertmacro DefineWaitForProgram "" RunningOnInstall StoppedOnInstall
 !insertmacro DefineWaitForProgram "un." RunningOnUninstall StoppedOnUninstall
 
-Section "${PRODUCT}"
+; Sets OldDir.
+Function FindOtherCopy
+  ReadRegStr $OldDir HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $OldDir != ""
+    Push $OldDir
+    Push $INSTDIR
+    Call SameFolder
+    Pop $0
+    ${If} $0 = 1
+    ${OrIfNot} ${FileExists} "$OldDir\qj-converter.exe"
+      StrCpy $OldDir ""
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Leaving the folder page for another folder than the installed copy's: the user agrees to the
+; move, or Cancel puts that copy's folder back into the field.
+Function ConfirmMove
+  Call FindOtherCopy
+  ${If} $OldDir != ""
+    MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(MoveText)" IDOK done
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    GetDlgItem $0 $0 1019  ; the folder field
+    SendMessage $0 ${WM_SETTEXT} 0 "STR:$OldDir"
+    Abort
+  ${EndIf}
+done:
+FunctionEnd
+
+Section "-${PRODUCT}" SectionMain
   SetShellVarContext current
+  ; Silent, the folder page is not shown: the move is found here.
+  Call FindOtherCopy
   Call WaitForProgram
   SetOutPath "$INSTDIR"
   ; The exe first: if it still cannot be written, nothing else has been replaced yet.
@@ -155,7 +262,8 @@ Section "${PRODUCT}"
   ; program went there.
   SetDetailsPrint none
   SetOutPath "$DOCUMENTS"
-  CreateShortcut "${SHORTCUT}" "$INSTDIR\qj-converter.exe" "" "$INSTDIR\qj-converter.exe" 0
+  CreateShortcut "${SHORTCUT}" "$INSTDIR\qj-converter.exe" "" "$INSTDIR\qj-converter.exe" 0 \
+    SW_SHOWNORMAL "" "$(ShortcutDescription)"
   SetOutPath "$INSTDIR"
   SetDetailsPrint both
   DetailPrint "$(ShortcutText)"
@@ -171,7 +279,49 @@ Section "${PRODUCT}"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+  ; The earlier copy goes once this one is complete; the shortcut and the entry are this one's
+  ; now. Files the program wrote there stay, and so does the folder then.
+  ${If} $OldDir != ""
+    Delete "$OldDir\qj-converter.exe"
+    Delete "$OldDir\README.txt"
+    Delete "$OldDir\LICENSE.txt"
+    Delete "$OldDir\uninstall.exe"
+    RMDir "$OldDir"
+    DetailPrint "$(MovedText)"
+  ${EndIf}
 SectionEnd
+
+; What the folder page shows as required: the bytes of the files this system gets, the
+; uninstaller among them (makensis counts both exes and leaves the uninstaller out), in KB as the
+; uninstall entry's EstimatedSize counts them.
+!tempfile SIZES_NSH
+!macro FileBytes name file
+  !system 'echo "!define ${name} $(wc -c <"${file}")" >>"${SIZES_NSH}"' = 0
+!macroend
+!insertmacro FileBytes EXE64_BYTES "${EXE64}"
+!insertmacro FileBytes EXE32_BYTES "${EXE32}"
+!insertmacro FileBytes README_BYTES "${README}"
+!insertmacro FileBytes LICENSE_BYTES "${LICENSE}"
+!include "${SIZES_NSH}"
+!delfile "${SIZES_NSH}"
+Function .onInit
+  InitPluginsDir
+  WriteUninstaller "$PLUGINSDIR\uninstall.exe"
+  FileOpen $0 "$PLUGINSDIR\uninstall.exe" r
+  FileSeek $0 0 END $1
+  FileClose $0
+  Delete "$PLUGINSDIR\uninstall.exe"
+  ${If} ${RunningX64}
+    IntOp $1 $1 + ${EXE64_BYTES}
+  ${Else}
+    IntOp $1 $1 + ${EXE32_BYTES}
+  ${EndIf}
+  IntOp $1 $1 + ${README_BYTES}
+  IntOp $1 $1 + ${LICENSE_BYTES}
+  IntOp $1 $1 / 1024
+  SectionSetSize ${SectionMain} $1
+FunctionEnd
 
 ; From the finish page, as from the shortcut: started in Documents, where it writes its files.
 Function StartProgram
@@ -192,10 +342,23 @@ Section "Uninstall"
     SetErrorLevel 2
     Abort "$(StoppedOnUninstall)"
   ${EndIf}
-  Delete "${SHORTCUT}"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The shortcut and the entry are this copy's unless the entry names another folder that is
+  ; still there: a copy an older installer put beside this one keeps its own.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCpy $1 1
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\qj-converter.exe"
+    Push $0
+    Push $INSTDIR
+    Call un.SameFolder
+    Pop $1
+  ${EndIf}
+  ${If} $1 = 1
+    Delete "${SHORTCUT}"
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ${EndIf}
 SectionEnd

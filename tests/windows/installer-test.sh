@@ -13,6 +13,14 @@
 #   they exit non-zero; with their wizard, they ask to close it and stop when cancelled; the
 #   uninstaller, retried once the program is closed, removes everything and keeps those files;
 # - the silent installer and uninstaller (/S) do the same as the wizards;
+# - installed into a folder the user chose, the next install offers that folder and replaces that
+#   copy; installed into another folder, it says that it moves the one copy, and moves it; one
+#   uninstall then leaves nothing of either (wizard and silent alike);
+# - every page's bottom line is the program's name and version; the folder page's required space
+#   is what the install takes (the uninstall entry's EstimatedSize, the files' bytes); the name and
+#   maker of the uninstall entry, the shortcut's name and the installed exe's version resource
+#   are the installer's own, and the shortcut's description is the Linux desktop entry's Comment
+#   (from the .deb in DIST) with Documents for the home folder;
 # - the portable exe from the zip, unzipped into some folder and started from another, writes
 #   into the folder it is started from.
 # Files are checked, not only exit codes: an installer can exit 0 having installed nothing.
@@ -48,6 +56,7 @@ version=$(ls "$dist" | sed -n 's/^qj-converter-\(.*\)-setup\.exe$/\1/p')
 [ -n "$version" ] || { echo "installer-test: no qj-converter-*-setup.exe in $dist" >&2; exit 1; }
 setup=$dist/qj-converter-$version-setup.exe
 zip=$dist/qj-converter-$version-$arch.zip
+deb=$dist/qj-converter_$version-1_amd64.deb
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qj-installer-$arch.XXXXXX")
 app=
@@ -66,6 +75,10 @@ fail() {
   [ -z "${language:-}" ] || import -window root "$screenshots/$language-failed.png" 2>/dev/null || true
   exit 1
 }
+# The machine field of the PE header: x86-64 or i386, whatever `file` calls them.
+pe_machine() { "$here/pe-file.py" machine "$1"; }
+# One text of a PE file's version resource.
+pe_version() { "$here/pe-file.py" version "$1" | sed -n "s/^$2=//p"; }
 # Wine 10 links Documents to HOME/Documents only if that exists (else it makes a folder of its
 # own in the prefix); Wine 8 links it there too when it exists.
 mkdir -p "$HOME/Documents"
@@ -92,6 +105,9 @@ if [ $arch = win64 ]; then
   uninstall_aborted_page='Удаление прервано'
   running_on_install='её нельзя заменить'
   running_on_uninstall='её нельзя удалить'
+  required_label='Требуется на диске: '
+  move_text='Она переносится в выбранную здесь папку'
+  comment_key='Comment[ru]' home_place=', в домашнюю папку' documents_place=', в папку «Документы»'
 else
   language=en
   export LC_ALL=C.UTF-8
@@ -109,7 +125,20 @@ else
   uninstall_aborted_page='Uninstallation Aborted'
   running_on_install='cannot be replaced'
   running_on_uninstall='cannot be removed'
+  required_label='Space required: '
+  move_text='It moves into the folder chosen here'
+  comment_key=Comment home_place=', into your home folder' documents_place=', into your Documents folder'
 fi
+
+# The installer's name and maker; the Linux desktop entry's Comment in this language.
+product=$(pe_version "$setup" ProductName)
+maker=$(pe_version "$setup" CompanyName)
+[ -n "$product" ] && [ -n "$maker" ] || fail "the installer's version resource names no product or maker"
+[ -f "$deb" ] || fail "no $deb, whose desktop entry the shortcut is compared with"
+comment=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/org.qjconverter.qjconverter.desktop |
+  sed -n "s/^$(sed 's/[][]/\\&/g' <<<"$comment_key")=//p")
+[[ $comment == *"$home_place" ]] || fail "the desktop entry's $comment_key \"$comment\" does not end in \"$home_place\""
+shortcut_description=${comment%"$home_place"}$documents_place
 
 wine wineboot -i >/dev/null 2>&1
 wineserver -w
@@ -119,8 +148,11 @@ user=$(id -un)  # Wine names the profile after the Unix user
 documents=$(realpath "$WINEPREFIX/drive_c/users/$user/Documents" 2>/dev/null || true)
 [ "$documents" = "$(realpath "$HOME/Documents")" ] || fail "Documents is not linked to HOME/Documents: $documents"
 local_app_data=$WINEPREFIX/drive_c/users/$user/AppData/Local
-install_dir="$local_app_data/Programs/QJ converter"
-shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/QJ converter.lnk"
+default_dir="$local_app_data/Programs/$product"
+install_dir=$default_dir
+# The folder of the user's choice, as in "C:\users\NAME\Tools\QJ".
+chosen_dir=$WINEPREFIX/drive_c/users/$user/Tools/QJ
+shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$product.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.qjconverter.qjconverter'
 program_title='^QJ converter Mervax v1\.2 \(Demo\)$'
 
@@ -149,8 +181,6 @@ exit_program() {
   click_control Button2
   wait_no_window "$program_title" || fail "ВЫХОД did not close the window ($1)"
 }
-# The machine field of the PE header: x86-64 or i386, whatever `file` calls them.
-pe_machine() { python3 "$here/pe-file.py" machine "$1"; }
 if [ $arch = win64 ]; then machine=x86-64; else machine=i386; fi
 
 # What every visible window shows, one control a line: TITLE, CLASS, STATE, TEXT.
@@ -179,9 +209,35 @@ press() {
   xdotool windowactivate --sync "$id" 2>/dev/null || true
   xdotool key "$2"
 }
+# A screenshot of the page, whose bottom line (the inner pages have one; the welcome and finish
+# pages are a picture and text) must be the program's, not the installer builder's.
 shot() {
   sleep 0.3  # the page is drawn just after its texts are set
   import -window root "$screenshots/$language-$1.png" || fail "no screenshot $1"
+  local page
+  page=$(window_texts)
+  [[ $1 == *welcome || $1 == *finish ]] ||
+    grep -qP "\tStatic\t[^\t]*\t\Q$product $version\E ?$" <<<"$page" || fail "no \"$product $version\" branding line on page $1"
+  ! grep -qi 'nullsoft' <<<"$page" || fail "page $1 names the installer builder: $(grep -i nullsoft <<<"$page")"
+}
+# The folder the folder page offers, and the space it says the install needs (whole KB).
+offered_folder() { window_texts | grep -vP '^QJ converter Mervax' | awk -F'\t' '$2 == "Edit" { print $4; exit }'; }
+required_space() { window_texts | sed -n "s/.*\t$required_label\([0-9]*\)\.[0-9] .*/\1/p" | head -n1; }
+# Types a folder into the folder page's field, over what it shows.
+type_folder() {
+  press "$wizard_title" ctrl+a
+  xdotool type --delay 20 "$(windows_path "$1")"
+  local end=$((SECONDS + 10))
+  until [ "$(offered_folder)" = "$(windows_path "$1")" ]; do
+    [ $SECONDS -lt $end ] || fail "the folder field shows $(offered_folder), not $(windows_path "$1")"
+    sleep 0.1
+  done
+}
+# The folder page offers $1; a reinstall's field ends in a backslash.
+expect_offered() {
+  local offered
+  offered=$(offered_folder)
+  [ "${offered%\\}" = "$(windows_path "$1")" ] || fail "the folder page offers $offered, not $(windows_path "$1") ($2)"
 }
 
 # Everything the installer leaves, with each file's inode change time: a file replaced or
@@ -219,38 +275,50 @@ check_installed() {
 
   # The program's icon on the installer and the uninstaller, the same images in every size.
   local icon
-  icon=$(python3 "$here/pe-file.py" icon "$install_dir/qj-converter.exe")
-  [ "$(python3 "$here/pe-file.py" icon "$setup")" = "$icon" ] || fail "the installer does not carry the program's icon"
-  [ "$(python3 "$here/pe-file.py" icon "$install_dir/uninstall.exe")" = "$icon" ] ||
+  icon=$("$here/pe-file.py" icon "$install_dir/qj-converter.exe")
+  [ "$("$here/pe-file.py" icon "$setup")" = "$icon" ] || fail "the installer does not carry the program's icon"
+  [ "$("$here/pe-file.py" icon "$install_dir/uninstall.exe")" = "$icon" ] ||
     fail "the uninstaller does not carry the program's icon"
 
   [ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut ($1)"
-  local link target start_in
-  link=$(python3 "$here/installer-lnk.py" "$shortcut")
+  local link target start_in description
+  link=$("$here/installer-lnk.py" "$shortcut")
   target=$(sed -n 's/^target=//p' <<<"$link")
   start_in=$(sed -n 's/^start-in=//p' <<<"$link")
+  description=$(sed -n 's/^description=//p' <<<"$link")
   [ "$(unix_path "$target")" = "$(realpath -m "$install_dir/qj-converter.exe")" ] || fail "the shortcut points at $target"
   [ -n "$start_in" ] && [ "$(unix_path "$start_in")" = "$documents" ] ||
     fail "the shortcut starts in \"$start_in\", not in Documents"
-  echo "shortcut: $target, starts in $start_in"
+  [ "$description" = "$shortcut_description" ] ||
+    fail "the shortcut's description is \"$description\", not \"$shortcut_description\""
+  echo "shortcut: $target, starts in $start_in, description \"$description\""
 
   entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r') || fail "no Uninstall key $key ($1)"
   value() { awk -v name="$1" '$1 == name { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }' <<<"$entry"; }
   local quoted_uninstaller
   quoted_uninstaller="\"$(windows_path "$install_dir/uninstall.exe")\""
-  [ "$(value DisplayName)" = "QJ converter" ] || fail "DisplayName is \"$(value DisplayName)\""
+  [ "$(value DisplayName)" = "$product" ] || fail "DisplayName is \"$(value DisplayName)\", the installer's \"$product\""
   [ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion is \"$(value DisplayVersion)\""
-  [ -n "$(value Publisher)" ] || fail "no Publisher"
+  [ "$(value Publisher)" = "$maker" ] || fail "Publisher is \"$(value Publisher)\", the installer's \"$maker\""
+  [ "$(pe_version "$install_dir/qj-converter.exe" ProductName)" = "$product" ] &&
+    [ "$(pe_version "$install_dir/qj-converter.exe" CompanyName)" = "$maker" ] ||
+    fail "the installed exe names $(pe_version "$install_dir/qj-converter.exe" ProductName) by $(pe_version "$install_dir/qj-converter.exe" CompanyName)"
   [ "$(value UninstallString)" = "$quoted_uninstaller" ] || fail "UninstallString is $(value UninstallString)"
   [ "$(value QuietUninstallString)" = "$quoted_uninstaller /S" ] || fail "QuietUninstallString is $(value QuietUninstallString)"
   [ "$(unix_path "$(value InstallLocation)")" = "$(realpath -m "$install_dir")" ] || fail "InstallLocation is $(value InstallLocation)"
   [ "$(value NoModify)" = 0x1 ] && [ "$(value NoRepair)" = 0x1 ] || fail "NoModify/NoRepair are not 1"
-  [ $(( $(value EstimatedSize) )) -gt 100 ] || fail "EstimatedSize is $(value EstimatedSize) KB"
-  echo "Uninstall key: $(value DisplayName) $(value DisplayVersion), $(( $(value EstimatedSize) )) KB"
+  # What the install takes, as Windows sums a folder: its files' bytes, in whole KB.
+  local bytes
+  bytes=$(find "$install_dir" -type f -printf '%s\n' | awk '{ sum += $1 } END { print sum }')
+  [ $(( $(value EstimatedSize) )) -eq $((bytes / 1024)) ] ||
+    fail "EstimatedSize is $(( $(value EstimatedSize) )) KB, the files take $bytes bytes"
+  [ -z "${required_kb:-}" ] || [ "$required_kb" -eq $((bytes / 1024)) ] ||
+    fail "the folder page said $required_kb KB required, the files take $bytes bytes"
+  echo "Uninstall key: $(value DisplayName) $(value DisplayVersion) by $(value Publisher), $(( $(value EstimatedSize) )) KB ($bytes bytes${required_kb:+; the folder page said $required_kb KB})"
 }
 
 check_removed() {
-  [ ! -e "$install_dir" ] || fail "the uninstaller left $(ls -A "$install_dir" | tr '\n' ' ')in $install_dir ($1)"
+  [ ! -e "$install_dir" ] && [ ! -e "$default_dir" ] && [ ! -e "$chosen_dir" ] || fail "the uninstaller left $(ls -A "$install_dir" | tr '\n' ' ')in $install_dir ($1)"
   [ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut ($1)"
   ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Uninstall key ($1)"
   cmp -s "$documents/gravir" "$work/gravir.written" && cmp -s "$documents/ramka" "$work/ramka.written" ||
@@ -264,9 +332,10 @@ setup_pid=$!
 wait_text "$welcome_page" >/dev/null || fail "no welcome page \"$welcome_page\""
 shot 1-welcome
 press "$wizard_title" Return
-folder=$(wait_text "$folder_page") || fail "no folder page \"$folder_page\""
-window_texts | grep -qxF "$(sed -n 1p <<<"$folder" | cut -f1)	Edit	-	$(windows_path "$install_dir")" ||
-  fail "the folder page does not offer $(windows_path "$install_dir")"
+wait_text "$folder_page" >/dev/null || fail "no folder page \"$folder_page\""
+expect_offered "$install_dir" "first install"
+required_kb=$(required_space)
+[ -n "$required_kb" ] || fail "the folder page shows no \"$required_label\""
 shot 2-folder
 press "$wizard_title" Return
 wait_text "$done_page" >/dev/null || fail "no end of the progress page \"$done_page\""
@@ -282,6 +351,7 @@ status=0
 wait "$setup_pid" || status=$?
 [ $status -eq 0 ] || fail "the wizard exited $status"
 check_installed "wizard"
+required_kb=
 # Started by the finish page: it writes into Documents.
 convert "started from the finish page"
 exit_program "started from the finish page"
@@ -382,6 +452,88 @@ check_installed "silent"
 wine "$install_dir/uninstall.exe" /S >/dev/null 2>&1 || true
 wineserver -w
 check_removed "silent"
+
+# The wizard from its first page to the end of its finish page, which starts the program: the
+# folder page offers $1, into which it installs unless $2 names another folder; with $3, the
+# move that the other folder means is first cancelled, then agreed to.
+wizard_install() {
+  (exec wine "$setup") >/dev/null 2>&1 &
+  local pid=$!
+  wait_text "$welcome_page" >/dev/null || fail "no welcome page ($4)"
+  press "$wizard_title" Return
+  wait_text "$folder_page" >/dev/null || fail "no folder page ($4)"
+  expect_offered "$1" "$4"
+  [ -z "$2" ] || type_folder "$2"
+  [ -z "${5:-}" ] || shot "$5"
+  press "$wizard_title" Return
+  if [ -n "$3" ]; then
+    wait_text "$move_text" >/dev/null || fail "the wizard did not say that it moves the copy in $(windows_path "$1") ($4)"
+    wait_text "$(windows_path "$1")" >/dev/null || fail "the move box does not name $(windows_path "$1") ($4)"
+    shot "$3"
+    press "$wizard_title" Escape box  # Cancel: the folder page again, with the copy's folder
+    wait_text "$folder_page" >/dev/null || fail "no folder page after cancelling the move ($4)"
+    local end=$((SECONDS + 10))
+    until [ "$(offered_folder)" = "$(windows_path "$1")" ]; do
+      [ $SECONDS -lt $end ] || fail "cancelling the move left $(offered_folder) in the field ($4)"
+      sleep 0.1
+    done
+    [ -e "$1/qj-converter.exe" ] && [ ! -e "$2/qj-converter.exe" ] || fail "cancelling the move changed something ($4)"
+    type_folder "$2"
+    press "$wizard_title" Return
+    wait_text "$move_text" >/dev/null || fail "the wizard did not ask about the move again ($4)"
+    press "$wizard_title" Return box  # OK
+  fi
+  wait_text "$done_page" >/dev/null || fail "no end of the progress page ($4)"
+  press "$wizard_title" Return
+  wait_text "$finish_page" >/dev/null || fail "no finish page ($4)"
+  press "$wizard_title" Return
+  local status=0
+  wait "$pid" || status=$?
+  [ $status -eq 0 ] || fail "the wizard exited $status ($4)"
+  exit_program "started by the finish page ($4)"
+}
+
+# A folder of the user's choice: installed there, found again by the next install, moved from
+# there when the user picks another folder; then one uninstall leaves nothing of either.
+wizard_install "$default_dir" "$chosen_dir" "" "wizard, chosen folder" 10-chosen-folder
+install_dir=$chosen_dir
+check_installed "wizard, chosen folder"
+[ ! -e "$default_dir" ] || fail "installing into the chosen folder left something in $default_dir"
+wizard_install "$chosen_dir" "" "" "wizard, reinstall" 11-reinstall-folder
+check_installed "wizard, reinstalled into the chosen folder"
+[ ! -e "$default_dir" ] || fail "the reinstall made a second copy in $default_dir"
+wizard_install "$chosen_dir" "$default_dir" 12-move "wizard, another folder"
+install_dir=$default_dir
+check_installed "wizard, moved"
+[ ! -e "$chosen_dir" ] || fail "the move left $(ls -A "$chosen_dir" | tr '\n' ' ')in $chosen_dir"
+echo "wizard: installed into $(windows_path "$chosen_dir"), reinstalled there, moved to $(windows_path "$default_dir") when that was chosen"
+wine "$install_dir/uninstall.exe" /S >/dev/null 2>&1 || true
+wineserver -w
+check_removed "after the wizard's move"
+
+# The installer reads /D= only unquoted and last, spaces and all: through cmd, which passes
+# the line as it is written, where Wine would quote an argument with a space.
+silent_install_into() {
+  wine cmd /c "$(windows_path "$setup") /S /D=$(windows_path "$1")" >/dev/null 2>&1 ||
+    fail "the silent installer exited $? (/D=$(windows_path "$1"))"
+}
+silent_install_into "$chosen_dir"
+wineserver -w
+install_dir=$chosen_dir
+check_installed "silent, chosen folder"
+wine "$setup" /S >/dev/null 2>&1 || fail "the silent reinstall exited $?"
+wineserver -w
+check_installed "silent, reinstalled into the chosen folder"
+[ ! -e "$default_dir" ] || fail "the silent reinstall made a second copy in $default_dir"
+silent_install_into "$default_dir"
+wineserver -w
+install_dir=$default_dir
+check_installed "silent, moved"
+[ ! -e "$chosen_dir" ] || fail "the silent move left $(ls -A "$chosen_dir" | tr '\n' ' ')in $chosen_dir"
+wine "$install_dir/uninstall.exe" /S >/dev/null 2>&1 || true
+wineserver -w
+check_removed "after the silent move"
+echo "silent: the same with /D="
 
 # Portable: unzipped into one folder, started from another, it writes where it is started.
 mkdir -p "$work/unzipped here" "$work/started here"

@@ -67,11 +67,15 @@ TEST_F(ResourcesTest, TheVersionInformationNamesTheProductVersionOnePointTwoAndI
             return std::wstring();
         return std::wstring(value);
     };
-    EXPECT_EQ(text(L"ProductName"), L"QJ converter Mervax");
+    // The name and maker the installer and the Linux package use too (the release's
+    // product-names check compares every place); Explorer and Task Manager show the
+    // description as the program's name.
+    EXPECT_EQ(text(L"ProductName"), L"QJ converter");
+    EXPECT_EQ(text(L"FileDescription"), L"QJ converter");
     EXPECT_EQ(text(L"ProductVersion"), L"1.2");
     EXPECT_EQ(text(L"OriginalFilename"), L"qj-converter.exe");
-    // As the licence names them.
-    EXPECT_EQ(text(L"CompanyName"), L"the QJ converter authors");
+    EXPECT_EQ(text(L"CompanyName"), L"QJ converter authors");
+    // The licence's own line.
     EXPECT_EQ(text(L"LegalCopyright"), L"Copyright (c) 2026 the QJ converter authors");
 }
 
