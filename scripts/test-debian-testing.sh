@@ -3,29 +3,49 @@
 # by debootstrap from a clone of this commit, to see what the next Debian release breaks before
 # it is released. Not part of CI: an archive in transition may not install at all. Prints one
 # line per stage and fails if a stage that could be installed failed.
-#   scripts/test-debian-testing.sh [--keep]   (as root; --keep leaves the root in build/)
+#   scripts/test-debian-testing.sh [--keep] [--suite NAME] [--root DIR]   (as root)
+#   --keep        leaves the root, still mounted, to chroot into again (in build/ unless --root)
+#   --suite NAME  another release the same way, e.g. trixie (testing by default)
+#   --root DIR    makes the root in DIR (empty or not there yet) and implies --keep
 #   QJ_DEBIAN_MIRROR=URL    where debootstrap and apt get Debian from (deb.debian.org)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
-keep=
-[ "${1:-}" = --keep ] && keep=1
+keep= suite=testing given_root=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --keep) keep=1 ;;
+    --suite) suite=${2:?--suite needs a name}; shift ;;
+    --root) given_root=${2:?--root needs a folder}; keep=1; shift ;;
+    *) echo "test-debian-testing: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
 [ "$(id -u)" -eq 0 ] || { echo "test-debian-testing: needs root (debootstrap, chroot, mount)" >&2; exit 1; }
 command -v debootstrap >/dev/null || { echo "test-debian-testing: needs debootstrap" >&2; exit 1; }
 mirror=${QJ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 export LANG=${LANG:-C.UTF-8}
 
 mkdir -p build
-work=$(mktemp -d "$top/build/debian-testing.XXXXXX")
-root=$work/root
+work=$(mktemp -d "$top/build/debian-$suite.XXXXXX")
+root=${given_root:-$work/root}
+if [ -n "$given_root" ]; then
+  mkdir -p "$root"
+  root=$(cd "$root" && pwd)
+  [ -z "$(ls -A "$root")" ] || { echo "test-debian-testing: $root is not empty" >&2; exit 1; }
+fi
 cleanup() {
   local status=$? m
   set +e
-  for m in $(awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/self/mounts | sort -r); do
+  if [ -n "$keep" ]; then
+    echo "the root is left in $root, mounted; its logs are in $work"
+    echo "  to remove: umount -R $root/proc $root/sys $root/dev; rm -rf $root"
+    exit $status
+  fi
+  for m in $(awk -v w="$root/" 'index($2, w) == 1 { print $2 }' /proc/self/mounts | sort -r); do
     umount "$m" 2>/dev/null || umount -l "$m"
   done
-  if [ -n "$keep" ]; then echo "the root is left in $root"
-  elif grep -qF " $work/" /proc/self/mounts; then echo "still mounted under $work, left in place" >&2
+  if grep -qF " $root/" /proc/self/mounts; then echo "still mounted under $root, left in place" >&2
   else rm -rf "$work"; fi
   exit $status
 }
@@ -43,9 +63,11 @@ in_root() {
 
 # The release after the newest stable has no debootstrap script of its own on older releases;
 # testing is made as trixie is.
-echo "== debootstrap --variant=minbase testing from $mirror"
-debootstrap --variant=minbase --include=git,ca-certificates testing "$root" "$mirror" \
-  /usr/share/debootstrap/scripts/trixie >"$work/debootstrap.log" 2>&1 ||
+script=/usr/share/debootstrap/scripts/$suite
+[ "$suite" != testing ] && [ -e "$script" ] || script=/usr/share/debootstrap/scripts/trixie
+echo "== debootstrap --variant=minbase $suite from $mirror"
+debootstrap --variant=minbase --include=git,ca-certificates "$suite" "$root" "$mirror" \
+  "$script" >"$work/debootstrap.log" 2>&1 ||
   { tail -n 20 "$work/debootstrap.log"; exit 1; }
 for m in proc sys dev dev/pts; do mount --bind "/$m" "$root/$m"; done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
