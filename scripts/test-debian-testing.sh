@@ -82,9 +82,10 @@ git clone -q --no-hardlinks "$top" "$root/src"
 echo "== packages"
 in_root 'dpkg --add-architecture i386 && apt-get update -q' >"$work/apt.log" 2>&1 ||
   { tail -n 20 "$work/apt.log"; exit 1; }
-# Wine from unstable where testing has none, with what it needs from there.
+# Wine from unstable where testing has none, its libraries from testing: with `-t unstable` it
+# takes unstable's newer C++ runtime too, and then testing's compiler no longer installs.
 in_root 'apt-cache madison wine | grep -qv " unstable/" ||
-  apt-get install -y -q --no-install-recommends -t unstable wine wine64 fonts-wine' \
+  apt-get install -y -q --no-install-recommends wine wine64 fonts-wine' \
   >>"$work/apt.log" 2>&1 || echo "Wine cannot be installed from testing or unstable: $(tail -n1 "$work/apt.log")"
 in_root 'scripts/install-deps.sh test' >"$work/install-deps.log" 2>&1 ||
   { tail -n 30 "$work/install-deps.log"; exit 1; }
