@@ -95,21 +95,28 @@ in_root 'echo "$(. /etc/os-release && echo "$PRETTY_NAME"); $(g++ --version | he
 # The README's test command's stages, each to its end whatever the one before did.
 results=()
 failed=0
+wine32=1
+in_root 'dpkg-query -W -f="\${Status}" wine32:i386 2>/dev/null | grep -q "ok installed"' || wine32=
 for stage in linux-ci linux-asan windows-ci windows32-ci release; do
-  if [ "$stage" = windows32-ci ] && ! in_root 'dpkg-query -W -f="\${Status}" wine32:i386 2>/dev/null |
-      grep -q "ok installed"'; then
-    results+=("$stage: skipped, wine32:i386 cannot be installed from this archive")
-    continue
-  fi
   echo "== $stage"
-  # The release's checks make Debian roots of their own, which needs the network.
-  net=--offline
-  [ "$stage" = release ] && net=
-  if in_root $net "cmake --workflow --preset $stage" >"$work/$stage.log" 2>&1; then
-    results+=("$stage: passed ($(grep -m1 -o '[0-9]*% tests passed.*' "$work/$stage.log" || echo built))")
+  # The release's checks make Debian roots of their own, which needs the network. Its package
+  # is installed into a fresh root of this root's own release, the only one it is built for.
+  net=--offline command="cmake --workflow --preset $stage" note=
+  if [ "$stage" = release ]; then
+    net=
+    command="QJ_DEB_RELEASES=\$(. /etc/os-release && echo \"\$VERSION_CODENAME\") $command"
+    [ -n "$wine32" ] || { command="QJ_INSTALLER_PREFIXES=win64 $command"; note="; installer in the 64-bit prefix only"; }
+  fi
+  # Without a 32-bit Wine the 32-bit build is still made, for the release's checks to use.
+  if [ "$stage" = windows32-ci ] && [ -z "$wine32" ]; then
+    command="cmake --preset $stage && cmake --build --preset $stage"
+    note="; its tests need wine32:i386, which this archive cannot install"
+  fi
+  if in_root $net "$command" >"$work/$stage.log" 2>&1; then
+    results+=("$stage: passed ($(grep -m1 -o '[0-9]*% tests passed.*' "$work/$stage.log" || echo built)$note)")
   else
     failed=1
-    results+=("$stage: FAILED, the end of its log above")
+    results+=("$stage: FAILED, the end of its log above$note")
     tail -n 30 "$work/$stage.log"
   fi
 done
