@@ -107,10 +107,14 @@ for stage in linux-ci linux-asan windows-ci windows32-ci release; do
     command="QJ_DEB_RELEASES=\$(. /etc/os-release && echo \"\$VERSION_CODENAME\") $command"
     [ -n "$wine32" ] || { command="QJ_INSTALLER_PREFIXES=win64 $command"; note="; installer in the 64-bit prefix only"; }
   fi
-  # Without a 32-bit Wine the 32-bit build is still made, for the release's checks to use.
+  # Without a 32-bit Wine the 32-bit build is still made, by the development preset (the CI one
+  # refuses to leave its tests out); it must compile without a warning, and its tests that need
+  # no Wine (the import list) still run.
   if [ "$stage" = windows32-ci ] && [ -z "$wine32" ]; then
-    command="cmake --preset $stage && cmake --build --preset $stage"
-    note="; its tests need wine32:i386, which this archive cannot install"
+    command="cmake --preset windows32 && cmake --build --preset windows32 2>&1 |
+      tee /dev/stderr | { ! grep -q 'warning:'; } && test \${PIPESTATUS[0]} -eq 0 &&
+      ctest --preset windows32"
+    note="; the windows32 preset, without the tests that need wine32:i386, which this archive cannot install"
   fi
   if in_root $net "$command" >"$work/$stage.log" 2>&1; then
     results+=("$stage: passed ($(grep -m1 -o '[0-9]*% tests passed.*' "$work/$stage.log" || echo built)$note)")
