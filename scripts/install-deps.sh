@@ -43,9 +43,11 @@ done
   "${as_root[@]}" apt-get install -y -q --no-install-recommends "${native[@]}"
 # An archive in transition (Debian testing) may hold no installable 32-bit Wine: everything but
 # the 32-bit Windows tests can still run, and those tests say so themselves.
-if [ ${#foreign[@]} -gt 0 ] &&
-   ! "${as_root[@]}" apt-get install -y -q --no-install-recommends "${foreign[@]}" \
-     >"${log:=$(mktemp)}" 2>&1; then
-  echo "install-deps: ${foreign[*]} cannot be installed from this archive (the 32-bit Windows" \
-    "tests cannot run): $(grep -m1 -E '^E:|Depends:' "$log" | sed 's/^ *//')"
+if [ ${#foreign[@]} -gt 0 ]; then
+  log=$(mktemp)
+  if ! "${as_root[@]}" apt-get install -y -q --no-install-recommends "${foreign[@]}" >"$log" 2>&1; then
+    echo "install-deps: ${foreign[*]} cannot be installed from this archive (the 32-bit Windows" \
+      "tests cannot run): $(grep -m1 -E 'Depends:|^E:' "$log" | sed 's/^ *//')"
+  fi
+  rm -f "$log"
 fi

@@ -95,6 +95,11 @@ test_in() {
     { tail -n 20 "$work/debootstrap.log" >&2; fail "debootstrap $release"; }
   mount -t proc proc "$root/proc"
   mounts+=("$root/proc")
+  # A snapshot of the archive may be served past its Release file's Valid-Until; where this
+  # machine's apt is told to accept that, the root's apt is told the same.
+  if apt-config dump 2>/dev/null | grep -qx 'Acquire::Check-Valid-Until "false";'; then
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99qj-no-valid-until"
+  fi
   # The X server's socket, read-only; the program connects to it from inside.
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"

@@ -25,6 +25,7 @@
 #   into the folder it is started from.
 # Files are checked, not only exit codes: an installer can exit 0 having installed nothing.
 #   installer-test.sh DIST AUTOMATION64_EXE AUTOMATION32_EXE
+#   QJ_INSTALLER_PREFIXES=win64 leaves the 32-bit prefix out, where no 32-bit Wine can be installed
 #   (DIST: scripts/release.sh's dist/; the automation programs of the windows-ci and
 #   windows32-ci builds, which locate controls and check the files, each with qj-window-texts.exe
 #   beside it; the screenshots go into screenshots/installer/ beside the 64-bit one)
@@ -38,14 +39,16 @@ if [ "${1:-}" != --inside ]; then
   rm -rf "$screenshots"
   mkdir -p "$screenshots"
   status=0
-  for arch in win64 win32; do
+  read -ra prefixes <<<"${QJ_INSTALLER_PREFIXES:-win64 win32}"
+  for arch in "${prefixes[@]}"; do
+    [[ $arch == win64 || $arch == win32 ]] || { echo "installer-test: no prefix \"$arch\"" >&2; exit 2; }
     automation=$2
     [ $arch = win32 ] && automation=$3
     echo "== $arch prefix"
     "$here/../support/with-desktop.sh" -- "$0" --inside "$arch" "$dist" "$(realpath "$automation")" \
       "$screenshots" || status=1
   done
-  [ $status -eq 0 ] && echo "installer-test: passed in the 64-bit and the 32-bit prefix; screenshots in $screenshots"
+  [ $status -eq 0 ] && echo "installer-test: passed in the ${prefixes[*]} prefix; screenshots in $screenshots"
   exit $status
 fi
 
@@ -58,6 +61,8 @@ setup=$dist/qj-converter-$version-setup.exe
 zip=$dist/qj-converter-$version-$arch.zip
 deb=$dist/qj-converter_$version-1_amd64.deb
 
+# Debian's Wine 10 package of testing keeps wineserver only in its library folder.
+command -v wineserver >/dev/null || PATH=$PATH:/usr/lib/x86_64-linux-gnu/wine
 work=$(mktemp -d "${TMPDIR:-/tmp}/qj-installer-$arch.XXXXXX")
 app=
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
