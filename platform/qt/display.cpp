@@ -193,7 +193,10 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     }
     if (type == QtFatalMsg) {
         // Qt aborts once this returns; nothing of the program exists yet that would need ending.
-        WriteStartupFailure(FatalReason(holding.messages, text));
+        // Unlocked while the reason is made: asking Qt about its plugins may speak again here.
+        const std::vector<HeldMessage> messages = holding.messages;
+        lock.unlock();
+        WriteStartupFailure(FatalReason(messages, text));
         _exit(1);
     }
     holding.messages.push_back(
