@@ -4,13 +4,21 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QPluginLoader>
 #include <QScreen>
 #include <QString>
+#include <QStringList>
+#include <QWindow>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/qt/qt_widgets.h"
@@ -24,6 +32,7 @@ struct HeldMessage {
     QtMsgType type;
     QByteArray category;
     QString text;
+    std::thread::id thread;
 };
 
 // Qt's messages while the QApplication is being made, from whichever thread Qt speaks on. It
@@ -40,18 +49,14 @@ Holding& Held() {
     return holding;
 }
 
-// Platforms that start but draw only Vulkan windows: a widget window on them stays invisible
-// (Qt warns, and paints into memory nobody shows).
-constexpr const char* kWidgetlessPlatforms[] = {"vkkhrdisplay"};
+// The category Qt gives up on a platform in; each message of it names the platform in quotes.
+constexpr const char* kPluginCategory = "qt.qpa.plugin";
 
-// The text inside the first pair of double quotes after `prefix`, when `text` starts with it.
-bool QuotedAfter(const QString& text, const char* prefix, QString* quoted) {
-    if (!text.startsWith(QLatin1String(prefix))) return false;
-    const qsizetype open = text.indexOf(QLatin1Char('"'), qsizetype(std::strlen(prefix)));
+// The first double-quoted word of a message: how Qt names the platform it speaks of.
+QString QuotedName(const QString& text) {
+    const qsizetype open = text.indexOf(QLatin1Char('"'));
     const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('"'), open + 1);
-    if (close < 0) return false;
-    *quoted = text.mid(open + 1, close - open - 1);
-    return true;
+    return close < 0 ? QString() : text.mid(open + 1, close - open - 1);
 }
 
 QString FirstLine(const QString& text) {
@@ -65,49 +70,90 @@ QString Sentence(const QString& text) {
     return line;
 }
 
-// What Qt reported about each platform it tried, in its order, in the program's words. Qt names
-// each platform it gave up on; the platform's own message before that says why, where the
-// program knows how to read it, and Qt's words say it otherwise.
-std::vector<QString> Reasons(const std::vector<HeldMessage>& messages) {
+bool NamesPlatform(const QJsonObject& metaData, const QString& name) {
+    const QJsonArray keys =
+        metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+    for (const QJsonValue& key : keys)
+        if (key.toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Whether Qt has a platform plugin of this name, from the plugins' own metadata, where Qt looks
+// for them; reading the metadata loads no plugin.
+bool HasPlatformPlugin(const QString& name) {
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins())
+        if (NamesPlatform(plugin.metaData(), name)) return true;
+    QStringList folders;
+    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty()) folders.push_back(own);
+    for (const QString& path : QCoreApplication::libraryPaths())
+        folders.push_back(path + QLatin1String("/platforms"));
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files))
+            if (NamesPlatform(QPluginLoader(dir.filePath(file)).metaData(), name)) return true;
+    }
+    return false;
+}
+
+// The value of `key=` among the arguments QT_QPA_PLATFORM gives the platform ("name:a=1,b=2").
+QString PlatformArgument(const QString& platform, const QString& key, const QString& fallback) {
+    const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (const QString& entry : asked.split(QLatin1Char(';'))) {
+        if (entry.section(QLatin1Char(':'), 0, 0).compare(platform, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& argument : entry.section(QLatin1Char(':'), 1).split(QLatin1Char(',')))
+            if (argument.startsWith(key + QLatin1Char('='))) return argument.mid(key.size() + 1);
+    }
+    return fallback;
+}
+
+// What a platform that spoke while it failed could not open, in the program's words, for the
+// platforms whose input is a display the user names: the X server from DISPLAY, a framebuffer
+// device from the platform's `fb` argument. Empty for the others, whose own words are shown.
+QString CouldNotOpen(const QString& platform) {
+    if (platform.compare(QLatin1String("xcb"), Qt::CaseInsensitive) == 0) {
+        const QString display = qEnvironmentVariable("DISPLAY");
+        return display.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                 : QStringLiteral("cannot open the X display ") + display;
+    }
+    if (platform.compare(QLatin1String("linuxfb"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("cannot open the framebuffer ") +
+               PlatformArgument(platform, QStringLiteral("fb"), QStringLiteral("/dev/fb0"));
+    return {};
+}
+
+// Why `platform` failed, given the last thing it said before Qt gave up on it (empty if silent).
+QString PlatformReason(const QString& platform, const QString& said) {
+    if (!said.isEmpty()) {
+        const QString opened = CouldNotOpen(platform);
+        if (!opened.isEmpty()) return opened;
+        return QStringLiteral("%1: Qt could not start its platform plugin \"%2\"")
+            .arg(Sentence(said), platform);
+    }
+    return QStringLiteral("Qt could not start its platform plugin \"%1\"").arg(platform);
+}
+
+// What Qt reported about each platform it gave up on, in its order, in the program's words. Qt
+// names each such platform in a message of its plugin category; what was said since the one
+// before came from that platform as it tried.
+std::vector<QString> Reasons(const std::vector<HeldMessage>& messages,
+                             QString* saidSince = nullptr) {
     std::vector<QString> reasons;
-    std::vector<QString> platformSaid;  // since Qt last named a platform
-    QString lastWarning;
+    QString said;
     for (const HeldMessage& message : messages) {
-        const QString& text = message.text;
-        QString name;
-        if (QuotedAfter(text, "Could not find the Qt platform plugin", &name)) {
-            reasons.push_back(QStringLiteral("Qt has no platform plugin \"%1\"").arg(name));
-            platformSaid.clear();
-            lastWarning.clear();
-        } else if (QuotedAfter(text, "Could not load the Qt platform plugin", &name)) {
-            if (platformSaid.empty())
-                reasons.push_back(
-                    lastWarning.isEmpty()
-                        ? QStringLiteral("Qt could not start its platform plugin \"%1\"").arg(name)
-                        : QStringLiteral("%1: Qt could not start its platform plugin \"%2\"")
-                              .arg(lastWarning, name));
-            reasons.insert(reasons.end(), platformSaid.begin(), platformSaid.end());
-            platformSaid.clear();
-            lastWarning.clear();
-        } else if (message.category == "qt.qpa.xcb" &&
-                   text.startsWith(QLatin1String("could not connect to display"))) {
-            const QString display =
-                text.mid(qsizetype(sizeof "could not connect to display") - 1).trimmed();
-            platformSaid.push_back(display.isEmpty()
-                                       ? QStringLiteral("DISPLAY is not set")
-                                       : QStringLiteral("cannot open the X display ") + display);
-        } else if (text.startsWith(QLatin1String("Failed to open framebuffer "))) {
-            platformSaid.push_back(QStringLiteral("cannot open the framebuffer ") +
-                                   text.section(QLatin1Char(' '), 4, 4));
-        } else if (message.category.startsWith("qt.qpa.wayland") && platformSaid.empty()) {
-            platformSaid.push_back(
-                QStringLiteral("no Wayland compositor (%1)").arg(FirstLine(text)));
+        if (message.category == kPluginCategory) {
+            const QString name = QuotedName(message.text);
+            if (name.isEmpty()) continue;
+            reasons.push_back(HasPlatformPlugin(name)
+                                  ? PlatformReason(name, said)
+                                  : QStringLiteral("Qt has no platform plugin \"%1\"").arg(name));
+            said.clear();
         } else if (message.type != QtDebugMsg && message.type != QtInfoMsg) {
-            lastWarning = Sentence(text);
+            said = message.text;
         }
     }
-    // What a platform said that started after all (a framebuffer without its device).
-    reasons.insert(reasons.end(), platformSaid.begin(), platformSaid.end());
+    if (saidSince != nullptr) *saidSince = said;
     return reasons;
 }
 
@@ -147,10 +193,14 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     }
     if (type == QtFatalMsg) {
         // Qt aborts once this returns; nothing of the program exists yet that would need ending.
-        WriteStartupFailure(FatalReason(holding.messages, text));
+        // Unlocked while the reason is made: asking Qt about its plugins may speak again here.
+        const std::vector<HeldMessage> messages = holding.messages;
+        lock.unlock();
+        WriteStartupFailure(FatalReason(messages, text));
         _exit(1);
     }
-    holding.messages.push_back({type, QByteArray(context.category), text});
+    holding.messages.push_back(
+        {type, QByteArray(context.category), text, std::this_thread::get_id()});
 }
 
 // A copy of what has been held so far.
@@ -158,6 +208,29 @@ std::vector<HeldMessage> HeldSoFar() {
     Holding& holding = Held();
     const std::lock_guard<std::mutex> lock(holding.lock);
     return holding.messages;
+}
+
+// Why the platform that started has no screen, from the last thing it said as it started.
+QString NoScreen(const QString& platform, const QString& said) {
+    const QString opened = said.isEmpty() ? QString() : CouldNotOpen(platform);
+    return opened.isEmpty() ? QStringLiteral("the platform \"%1\" has no screen").arg(platform)
+                            : opened;
+}
+
+// Whether the platform makes the kind of window a widget paints into without objecting, as it
+// says on this thread: one that draws only Vulkan windows warns, and paints into memory nobody
+// shows.
+bool ShowsWidgets() {
+    const std::size_t before = HeldSoFar().size();
+    QWindow probe;
+    probe.setSurfaceType(QSurface::RasterSurface);
+    probe.create();
+    const std::vector<HeldMessage> messages = HeldSoFar();
+    for (std::size_t i = before; i < messages.size(); ++i)
+        if (messages[i].thread == std::this_thread::get_id() && messages[i].type != QtDebugMsg &&
+            messages[i].type != QtInfoMsg)
+            return false;
+    return true;
 }
 
 // Stops holding; what was held goes to the handler that was there before, as it came, or nowhere.
@@ -192,14 +265,12 @@ std::unique_ptr<QApplication> StartGui(int& argc, char** argv) {
     std::vector<QString> reasons;
     const QString platform = QGuiApplication::platformName();
     if (QGuiApplication::primaryScreen() == nullptr) {
-        reasons = Reasons(HeldSoFar());
-        if (reasons.empty())
-            reasons.push_back(QStringLiteral("the platform \"%1\" has no screen").arg(platform));
-    } else {
-        for (const char* widgetless : kWidgetlessPlatforms)
-            if (platform == QLatin1String(widgetless))
-                reasons.push_back(
-                    QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
+        QString said;
+        reasons = Reasons(HeldSoFar(), &said);
+        reasons.push_back(NoScreen(platform, said));
+    } else if (!ShowsWidgets()) {
+        reasons.push_back(
+            QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
     }
     if (!reasons.empty()) {
         // As when Qt gives up itself: a platform in this state is not one to close down through.
