@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Proves the release as a Windows user meets it, under Wine, once in a 64-bit prefix with a
-# Russian system and once in a 32-bit prefix with an English one, each fresh and with its own
-# HOME (Wine links Documents to HOME/Documents):
+# Proves the release as a Windows user meets it, under Wine, in a 64-bit prefix with a Russian
+# system, one with an English system and a 32-bit prefix with an English one, each fresh and with
+# its own HOME (Wine links Documents to HOME/Documents):
 # - the wizard, page by page in the system's language (a screenshot of each), installs the exe
 #   of the prefix's architecture into %LOCALAPPDATA%\Programs\QJ converter with the program's
 #   icon on the installer and the uninstaller, a Start-menu shortcut that starts in Documents
@@ -38,18 +38,18 @@ if [ "${1:-}" != --inside ]; then
   rm -rf "$screenshots"
   mkdir -p "$screenshots"
   status=0
-  for arch in win64 win32; do
+  for system in win64-ru win64-en win32-en; do
     automation=$2
-    [ $arch = win32 ] && automation=$3
-    echo "== $arch prefix"
-    "$here/../support/with-desktop.sh" -- "$0" --inside "$arch" "$dist" "$(realpath "$automation")" \
-      "$screenshots" || status=1
+    [ ${system%-*} = win32 ] && automation=$3
+    echo "== $system prefix"
+    "$here/../support/with-desktop.sh" -- "$0" --inside "${system%-*}" "${system#*-}" "$dist" \
+      "$(realpath "$automation")" "$screenshots" || status=1
   done
-  [ $status -eq 0 ] && echo "installer-test: passed in the 64-bit and the 32-bit prefix; screenshots in $screenshots"
+  [ $status -eq 0 ] && echo "installer-test: passed in the Russian and English 64-bit and the English 32-bit prefix; screenshots in $screenshots"
   exit $status
 fi
 
-arch=$2 dist=$3 automation=$4 screenshots=$5
+arch=$2 language=$3 dist=$4 automation=$5 screenshots=$6
 texts=$(dirname "$automation")/qj-window-texts.exe
 [ -f "$texts" ] || { echo "installer-test: no $texts" >&2; exit 1; }
 version=$(ls "$dist" | sed -n 's/^qj-converter-\(.*\)-setup\.exe$/\1/p')
@@ -58,7 +58,7 @@ setup=$dist/qj-converter-$version-setup.exe
 zip=$dist/qj-converter-$version-$arch.zip
 deb=$dist/qj-converter_$version-1_amd64.deb
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qj-installer-$arch.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/qj-installer-$arch-$language.XXXXXX")
 app=
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
@@ -71,8 +71,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-  echo "installer-test ($arch): $*" >&2
-  [ -z "${language:-}" ] || import -window root "$screenshots/$language-failed.png" 2>/dev/null || true
+  echo "installer-test ($arch, $language): $*" >&2
+  import -window root "$screenshots/$arch-$language-failed.png" 2>/dev/null || true
   exit 1
 }
 # The machine field of the PE header: x86-64 or i386, whatever `file` calls them.
@@ -85,8 +85,7 @@ mkdir -p "$HOME/Documents"
 
 # The system's language is the locale Wine starts in; the Russian one is made here, so that the
 # machine needs no locale of its own.
-if [ $arch = win64 ]; then
-  language=ru
+if [ $language = ru ]; then
   mkdir "$work/locale"
   localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" || fail "cannot make the ru_RU.UTF-8 locale"
   export LOCPATH=$work/locale
@@ -109,7 +108,6 @@ if [ $arch = win64 ]; then
   move_text='Она переносится в выбранную здесь папку'
   comment_key='Comment[ru]' home_place=', в домашнюю папку' documents_place=', в папку «Документы»'
 else
-  language=en
   export LC_ALL=C.UTF-8
   wizard_title='^QJ converter 1\.2 Setup ?$'
   uninstaller_title='^QJ converter 1\.2 Uninstall ?$'
@@ -213,7 +211,7 @@ press() {
 # pages are a picture and text) must be the program's, not the installer builder's.
 shot() {
   sleep 0.3  # the page is drawn just after its texts are set
-  import -window root "$screenshots/$language-$1.png" || fail "no screenshot $1"
+  import -window root "$screenshots/$arch-$language-$1.png" || fail "no screenshot $1"
   local page
   page=$(window_texts)
   [[ $1 == *welcome || $1 == *finish ]] ||
