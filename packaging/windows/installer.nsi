@@ -59,6 +59,8 @@ ShowUninstDetails show
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
 
+; The stock welcome text speaks of system files that an install for all users may replace.
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE ConfirmMove
 !insertmacro MUI_PAGE_DIRECTORY
@@ -79,6 +81,8 @@ ShowUninstDetails show
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Russian"
 
+LangString WelcomeText ${LANG_ENGLISH} "Setup will install ${PRODUCT} ${VERSION} for you alone: it needs no administrator rights, and no system files are changed.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_RUSSIAN} "Программа установит ${PRODUCT} ${VERSION} только для вас: права администратора не нужны, системные файлы не меняются.$\r$\n$\r$\n$_CLICK"
 LangString RunText ${LANG_ENGLISH} "Run ${PRODUCT}"
 LangString RunText ${LANG_RUSSIAN} "Запустить ${PRODUCT}"
 LangString FinishText ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nStarted from the Start menu or from here, it writes its two files, gravir and ramka, into your Documents folder."
@@ -94,7 +98,7 @@ LangString StoppedOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} за�
 LangString StoppedOnUninstall ${LANG_ENGLISH} "${PRODUCT} is running: nothing was removed."
 LangString StoppedOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена: ничего не удалено."
 LangString MoveText ${LANG_ENGLISH} "${PRODUCT} is installed in$\r$\n$OldDir$\r$\n$\r$\nIt moves into the folder chosen here: the copy there$\r$\nis removed, files you saved in that folder stay.$\r$\n$\r$\nCancel offers its folder again."
-LangString MoveText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена в папку$\r$\n$OldDir$\r$\n$\r$\nОна переносится в выбранную здесь папку: та копия$\r$\nудаляется, ваши файлы в той папке остаются.$\r$\n$\r$\n«Отмена» снова предложит её папку."
+LangString MoveText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена в папку$\r$\n$OldDir$\r$\n$\r$\nОна переносится в выбранную здесь папку:$\r$\nта копия удаляется, а ваши файлы$\r$\nв той папке остаются.$\r$\n$\r$\n«Отмена» снова предложит её папку."
 LangString MovedText ${LANG_ENGLISH} "Moved here from $OldDir"
 LangString MovedText ${LANG_RUSSIAN} "Перенесена сюда из папки $OldDir"
 ; The shortcut's description (its tooltip): the desktop entry's Comment on Linux, with the folder
@@ -201,6 +205,17 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 !insertmacro DefineSameFolder ""
 !insertmacro DefineSameFolder "un."
 
+; A folder read from the registry, or the uninstaller's own, comes with a backslash at its end,
+; which the folder field and the logs would show; a drive's root keeps it.
+!macro DropTrailingBackslash
+  StrCpy $0 "$INSTDIR" 1 -1
+  StrLen $1 "$INSTDIR"
+  ${If} $0 == "\"
+  ${AndIf} $1 > 3
+    StrCpy $INSTDIR "$INSTDIR" -1
+  ${EndIf}
+!macroend
+
 !insertmacro DefineWaitForProgram "" RunningOnInstall StoppedOnInstall
 !insertmacro DefineWaitForProgram "un." RunningOnUninstall StoppedOnUninstall
 
@@ -306,6 +321,7 @@ SectionEnd
 !include "${SIZES_NSH}"
 !delfile "${SIZES_NSH}"
 Function .onInit
+  !insertmacro DropTrailingBackslash
   InitPluginsDir
   WriteUninstaller "$PLUGINSDIR\uninstall.exe"
   FileOpen $0 "$PLUGINSDIR\uninstall.exe" r
@@ -321,6 +337,10 @@ Function .onInit
   IntOp $1 $1 + ${LICENSE_BYTES}
   IntOp $1 $1 / 1024
   SectionSetSize ${SectionMain} $1
+FunctionEnd
+
+Function un.onInit
+  !insertmacro DropTrailingBackslash
 FunctionEnd
 
 ; From the finish page, as from the shortcut: started in Documents, where it writes its files.

@@ -93,6 +93,7 @@ if [ $language = ru ]; then
   wizard_title='^Установка QJ converter 1\.2 ?$'
   uninstaller_title='^Удаление QJ converter 1\.2 ?$'
   welcome_page="Вас приветствует мастер установки QJ converter $version"
+  welcome_line='только для вас: права администратора не нужны, системные файлы не меняются'
   folder_page='Выбор папки установки'
   done_page='Установка завершена'
   finish_page="Завершение работы мастера установки QJ converter $version"
@@ -112,6 +113,7 @@ else
   wizard_title='^QJ converter 1\.2 Setup ?$'
   uninstaller_title='^QJ converter 1\.2 Uninstall ?$'
   welcome_page="Welcome to QJ converter $version Setup"
+  welcome_line='for you alone: it needs no administrator rights, and no system files are changed'
   folder_page='Choose Install Location'
   done_page='Installation Complete'
   finish_page="Completing QJ converter $version Setup"
@@ -231,11 +233,11 @@ type_folder() {
     sleep 0.1
   done
 }
-# The folder page offers $1; a reinstall's field ends in a backslash.
+# The folder page offers $1, written as the user would write it (no backslash at its end).
 expect_offered() {
   local offered
   offered=$(offered_folder)
-  [ "${offered%\\}" = "$(windows_path "$1")" ] || fail "the folder page offers $offered, not $(windows_path "$1") ($2)"
+  [ "$offered" = "$(windows_path "$1")" ] || fail "the folder page offers $offered, not $(windows_path "$1") ($2)"
 }
 
 # Everything the installer leaves, with each file's inode change time: a file replaced or
@@ -328,6 +330,7 @@ check_removed() {
 (exec wine "$setup") >/dev/null 2>&1 &
 setup_pid=$!
 wait_text "$welcome_page" >/dev/null || fail "no welcome page \"$welcome_page\""
+wait_text "$welcome_line" >/dev/null || fail "the welcome page does not say \"$welcome_line\""
 shot 1-welcome
 press "$wizard_title" Return
 wait_text "$folder_page" >/dev/null || fail "no folder page \"$folder_page\""
@@ -427,6 +430,8 @@ echo "running copy, uninstaller's wizard: asked to close it, cancelled: nothing 
 # Again; now the user closes the program and retries: all of it goes.
 (exec wine "$install_dir/uninstall.exe") >/dev/null 2>&1 &
 wait_text "$confirm_page" >/dev/null || fail "no uninstall page \"$confirm_page\""
+[ "$(offered_folder)" = "$(windows_path "$install_dir")" ] ||
+  fail "the uninstaller says it removes $(offered_folder), not $(windows_path "$install_dir")"
 shot 7-uninstall
 press "$uninstaller_title" Return
 wait_text "$running_on_uninstall" >/dev/null || fail "the uninstaller did not ask to close the running program"
