@@ -74,6 +74,7 @@ ShowUninstDetails show
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowFolderToRemove
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -205,8 +206,8 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 !insertmacro DefineSameFolder ""
 !insertmacro DefineSameFolder "un."
 
-; A folder read from the registry, or the uninstaller's own, comes with a backslash at its end,
-; which the folder field and the logs would show; a drive's root keeps it.
+; A folder read from the registry comes with a backslash at its end, which the folder field
+; would show; a drive's root keeps it.
 !macro DropTrailingBackslash
   StrCpy $0 "$INSTDIR" 1 -1
   StrLen $1 "$INSTDIR"
@@ -339,8 +340,12 @@ Function .onInit
   SectionSetSize ${SectionMain} $1
 FunctionEnd
 
-Function un.onInit
-  !insertmacro DropTrailingBackslash
+; The confirm page writes the folder with a backslash at its end; it shows it as the installer's
+; folder page did.
+Function un.ShowFolderToRemove
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  FindWindow $0 "Edit" "" $0
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
 FunctionEnd
 
 ; From the finish page, as from the shortcut: started in Documents, where it writes its files.
