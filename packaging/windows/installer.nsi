@@ -62,6 +62,7 @@ ShowUninstDetails show
 ; The stock welcome text speaks of system files that an install for all users may replace.
 !define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFolder
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE ConfirmMove
 !insertmacro MUI_PAGE_DIRECTORY
 ; The progress page waits for Next, so that its log can be read.
@@ -206,16 +207,20 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 !insertmacro DefineSameFolder ""
 !insertmacro DefineSameFolder "un."
 
-; A folder read from the registry comes with a backslash at its end, which the folder field
-; would show; a drive's root keeps it.
-!macro DropTrailingBackslash
+; The folder page shows the installed copy's folder with a backslash at its end; here it is
+; written as the user would write it, as the move box and the entry write it. A drive's root
+; keeps its backslash.
+Function ShowFolder
   StrCpy $0 "$INSTDIR" 1 -1
   StrLen $1 "$INSTDIR"
   ${If} $0 == "\"
   ${AndIf} $1 > 3
     StrCpy $INSTDIR "$INSTDIR" -1
   ${EndIf}
-!macroend
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $0 $0 1019  ; the folder field
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+FunctionEnd
 
 !insertmacro DefineWaitForProgram "" RunningOnInstall StoppedOnInstall
 !insertmacro DefineWaitForProgram "un." RunningOnUninstall StoppedOnUninstall
@@ -322,7 +327,6 @@ SectionEnd
 !include "${SIZES_NSH}"
 !delfile "${SIZES_NSH}"
 Function .onInit
-  !insertmacro DropTrailingBackslash
   InitPluginsDir
   WriteUninstaller "$PLUGINSDIR\uninstall.exe"
   FileOpen $0 "$PLUGINSDIR\uninstall.exe" r
@@ -340,8 +344,7 @@ Function .onInit
   SectionSetSize ${SectionMain} $1
 FunctionEnd
 
-; The confirm page writes the folder with a backslash at its end; it shows it as the installer's
-; folder page did.
+; The confirm page, too, writes the folder with a backslash at its end.
 Function un.ShowFolderToRemove
   FindWindow $0 "#32770" "" $HWNDPARENT
   FindWindow $0 "Edit" "" $0
