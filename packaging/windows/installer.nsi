@@ -59,7 +59,10 @@ ShowUninstDetails show
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
 
+; The stock welcome text speaks of system files that an install for all users may replace.
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFolder
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE ConfirmMove
 !insertmacro MUI_PAGE_DIRECTORY
 ; The progress page waits for Next, so that its log can be read.
@@ -72,6 +75,7 @@ ShowUninstDetails show
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowFolderToRemove
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -79,6 +83,8 @@ ShowUninstDetails show
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Russian"
 
+LangString WelcomeText ${LANG_ENGLISH} "Setup will install ${PRODUCT} ${VERSION} for you alone: it needs no administrator rights, and no system files are changed.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_RUSSIAN} "Программа установит ${PRODUCT} ${VERSION} только для вас: права администратора не нужны, системные файлы не меняются.$\r$\n$\r$\n$_CLICK"
 LangString RunText ${LANG_ENGLISH} "Run ${PRODUCT}"
 LangString RunText ${LANG_RUSSIAN} "Запустить ${PRODUCT}"
 LangString FinishText ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nStarted from the Start menu or from here, it writes its two files, gravir and ramka, into your Documents folder."
@@ -94,7 +100,7 @@ LangString StoppedOnInstall ${LANG_RUSSIAN} "Программа ${PRODUCT} за�
 LangString StoppedOnUninstall ${LANG_ENGLISH} "${PRODUCT} is running: nothing was removed."
 LangString StoppedOnUninstall ${LANG_RUSSIAN} "Программа ${PRODUCT} запущена: ничего не удалено."
 LangString MoveText ${LANG_ENGLISH} "${PRODUCT} is installed in$\r$\n$OldDir$\r$\n$\r$\nIt moves into the folder chosen here: the copy there$\r$\nis removed, files you saved in that folder stay.$\r$\n$\r$\nCancel offers its folder again."
-LangString MoveText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена в папку$\r$\n$OldDir$\r$\n$\r$\nОна переносится в выбранную здесь папку: та копия$\r$\nудаляется, ваши файлы в той папке остаются.$\r$\n$\r$\n«Отмена» снова предложит её папку."
+LangString MoveText ${LANG_RUSSIAN} "Программа ${PRODUCT} установлена в папку$\r$\n$OldDir$\r$\n$\r$\nОна переносится в выбранную здесь папку:$\r$\nта копия удаляется, а ваши файлы$\r$\nв той папке остаются.$\r$\n$\r$\n«Отмена» снова предложит её папку."
 LangString MovedText ${LANG_ENGLISH} "Moved here from $OldDir"
 LangString MovedText ${LANG_RUSSIAN} "Перенесена сюда из папки $OldDir"
 ; The shortcut's description (its tooltip): the desktop entry's Comment on Linux, with the folder
@@ -200,6 +206,21 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 !macroend
 !insertmacro DefineSameFolder ""
 !insertmacro DefineSameFolder "un."
+
+; The folder page shows the installed copy's folder with a backslash at its end; here it is
+; written as the user would write it, as the move box and the entry write it. A drive's root
+; keeps its backslash.
+Function ShowFolder
+  StrCpy $0 "$INSTDIR" 1 -1
+  StrLen $1 "$INSTDIR"
+  ${If} $0 == "\"
+  ${AndIf} $1 > 3
+    StrCpy $INSTDIR "$INSTDIR" -1
+  ${EndIf}
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  GetDlgItem $0 $0 1019  ; the folder field
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
+FunctionEnd
 
 !insertmacro DefineWaitForProgram "" RunningOnInstall StoppedOnInstall
 !insertmacro DefineWaitForProgram "un." RunningOnUninstall StoppedOnUninstall
@@ -321,6 +342,13 @@ Function .onInit
   IntOp $1 $1 + ${LICENSE_BYTES}
   IntOp $1 $1 / 1024
   SectionSetSize ${SectionMain} $1
+FunctionEnd
+
+; The confirm page, too, writes the folder with a backslash at its end.
+Function un.ShowFolderToRemove
+  FindWindow $0 "#32770" "" $HWNDPARENT
+  FindWindow $0 "Edit" "" $0
+  SendMessage $0 ${WM_SETTEXT} 0 "STR:$INSTDIR"
 FunctionEnd
 
 ; From the finish page, as from the shortcut: started in Documents, where it writes its files.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Proves the release as a Windows user meets it, under Wine, once in a 64-bit prefix with a
-# Russian system and once in a 32-bit prefix with an English one, each fresh and with its own
-# HOME (Wine links Documents to HOME/Documents):
+# Proves the release as a Windows user meets it, under Wine, in a 64-bit prefix with a Russian
+# system, one with an English system and a 32-bit prefix with an English one, each fresh and with
+# its own HOME (Wine links Documents to HOME/Documents):
 # - the wizard, page by page in the system's language (a screenshot of each), installs the exe
 #   of the prefix's architecture into %LOCALAPPDATA%\Programs\QJ converter with the program's
 #   icon on the installer and the uninstaller, a Start-menu shortcut that starts in Documents
@@ -39,20 +39,28 @@ if [ "${1:-}" != --inside ]; then
   rm -rf "$screenshots"
   mkdir -p "$screenshots"
   status=0
-  read -ra prefixes <<<"${QJ_INSTALLER_PREFIXES:-win64 win32}"
-  for arch in "${prefixes[@]}"; do
-    [[ $arch == win64 || $arch == win32 ]] || { echo "installer-test: no prefix \"$arch\"" >&2; exit 2; }
-    automation=$2
-    [ $arch = win32 ] && automation=$3
-    echo "== $arch prefix"
-    "$here/../support/with-desktop.sh" -- "$0" --inside "$arch" "$dist" "$(realpath "$automation")" \
-      "$screenshots" || status=1
+  # QJ_INSTALLER_PREFIXES=win64 leaves out the 32-bit prefix where no 32-bit Wine can be installed.
+  read -ra arches <<<"${QJ_INSTALLER_PREFIXES:-win64 win32}"
+  systems=()
+  for arch in "${arches[@]}"; do
+    case $arch in
+      win64) systems+=(win64-ru win64-en) ;;
+      win32) systems+=(win32-en) ;;
+      *) echo "installer-test: no prefix \"$arch\"" >&2; exit 2 ;;
+    esac
   done
-  [ $status -eq 0 ] && echo "installer-test: passed in the ${prefixes[*]} prefix; screenshots in $screenshots"
+  for system in "${systems[@]}"; do
+    automation=$2
+    [ ${system%-*} = win32 ] && automation=$3
+    echo "== $system prefix"
+    "$here/../support/with-desktop.sh" -- "$0" --inside "${system%-*}" "${system#*-}" "$dist" \
+      "$(realpath "$automation")" "$screenshots" || status=1
+  done
+  [ $status -eq 0 ] && echo "installer-test: passed in the ${systems[*]} prefixes; screenshots in $screenshots"
   exit $status
 fi
 
-arch=$2 dist=$3 automation=$4 screenshots=$5
+arch=$2 language=$3 dist=$4 automation=$5 screenshots=$6
 texts=$(dirname "$automation")/qj-window-texts.exe
 [ -f "$texts" ] || { echo "installer-test: no $texts" >&2; exit 1; }
 version=$(ls "$dist" | sed -n 's/^qj-converter-\(.*\)-setup\.exe$/\1/p')
@@ -63,7 +71,7 @@ deb=$dist/qj-converter_$version-1_amd64.deb
 
 # Debian's Wine 10 package of testing keeps wineserver only in its library folder.
 command -v wineserver >/dev/null || PATH=$PATH:/usr/lib/x86_64-linux-gnu/wine
-work=$(mktemp -d "${TMPDIR:-/tmp}/qj-installer-$arch.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/qj-installer-$arch-$language.XXXXXX")
 app=
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
@@ -76,8 +84,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-  echo "installer-test ($arch): $*" >&2
-  [ -z "${language:-}" ] || import -window root "$screenshots/$language-failed.png" 2>/dev/null || true
+  echo "installer-test ($arch, $language): $*" >&2
+  import -window root "$screenshots/$arch-$language-failed.png" 2>/dev/null || true
   exit 1
 }
 # The machine field of the PE header: x86-64 or i386, whatever `file` calls them.
@@ -90,8 +98,7 @@ mkdir -p "$HOME/Documents"
 
 # The system's language is the locale Wine starts in; the Russian one is made here, so that the
 # machine needs no locale of its own.
-if [ $arch = win64 ]; then
-  language=ru
+if [ $language = ru ]; then
   mkdir "$work/locale"
   localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" || fail "cannot make the ru_RU.UTF-8 locale"
   export LOCPATH=$work/locale
@@ -99,6 +106,7 @@ if [ $arch = win64 ]; then
   wizard_title='^Установка QJ converter 1\.2 ?$'
   uninstaller_title='^Удаление QJ converter 1\.2 ?$'
   welcome_page="Вас приветствует мастер установки QJ converter $version"
+  welcome_line='только для вас: права администратора не нужны, системные файлы не меняются'
   folder_page='Выбор папки установки'
   done_page='Установка завершена'
   finish_page="Завершение работы мастера установки QJ converter $version"
@@ -114,11 +122,11 @@ if [ $arch = win64 ]; then
   move_text='Она переносится в выбранную здесь папку'
   comment_key='Comment[ru]' home_place=', в домашнюю папку' documents_place=', в папку «Документы»'
 else
-  language=en
   export LC_ALL=C.UTF-8
   wizard_title='^QJ converter 1\.2 Setup ?$'
   uninstaller_title='^QJ converter 1\.2 Uninstall ?$'
   welcome_page="Welcome to QJ converter $version Setup"
+  welcome_line='for you alone: it needs no administrator rights, and no system files are changed'
   folder_page='Choose Install Location'
   done_page='Installation Complete'
   finish_page="Completing QJ converter $version Setup"
@@ -218,7 +226,7 @@ press() {
 # pages are a picture and text) must be the program's, not the installer builder's.
 shot() {
   sleep 0.3  # the page is drawn just after its texts are set
-  import -window root "$screenshots/$language-$1.png" || fail "no screenshot $1"
+  import -window root "$screenshots/$arch-$language-$1.png" || fail "no screenshot $1"
   local page
   page=$(window_texts)
   [[ $1 == *welcome || $1 == *finish ]] ||
@@ -238,11 +246,11 @@ type_folder() {
     sleep 0.1
   done
 }
-# The folder page offers $1; a reinstall's field ends in a backslash.
+# The folder page offers $1, written as the user would write it (no backslash at its end).
 expect_offered() {
   local offered
   offered=$(offered_folder)
-  [ "${offered%\\}" = "$(windows_path "$1")" ] || fail "the folder page offers $offered, not $(windows_path "$1") ($2)"
+  [ "$offered" = "$(windows_path "$1")" ] || fail "the folder page offers $offered, not $(windows_path "$1") ($2)"
 }
 
 # Everything the installer leaves, with each file's inode change time: a file replaced or
@@ -335,6 +343,7 @@ check_removed() {
 (exec wine "$setup") >/dev/null 2>&1 &
 setup_pid=$!
 wait_text "$welcome_page" >/dev/null || fail "no welcome page \"$welcome_page\""
+wait_text "$welcome_line" >/dev/null || fail "the welcome page does not say \"$welcome_line\""
 shot 1-welcome
 press "$wizard_title" Return
 wait_text "$folder_page" >/dev/null || fail "no folder page \"$folder_page\""
@@ -434,6 +443,8 @@ echo "running copy, uninstaller's wizard: asked to close it, cancelled: nothing 
 # Again; now the user closes the program and retries: all of it goes.
 (exec wine "$install_dir/uninstall.exe") >/dev/null 2>&1 &
 wait_text "$confirm_page" >/dev/null || fail "no uninstall page \"$confirm_page\""
+[ "$(offered_folder)" = "$(windows_path "$install_dir")" ] ||
+  fail "the uninstaller says it removes $(offered_folder), not $(windows_path "$install_dir")"
 shot 7-uninstall
 press "$uninstaller_title" Return
 wait_text "$running_on_uninstall" >/dev/null || fail "the uninstaller did not ask to close the running program"
