@@ -455,7 +455,12 @@ TEST_F(FileStreamContractAsNobody, RunTheTableAgainAsAnUnprivilegedUser) {
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;)
         output.append(chunk, n);
     const int status = pclose(child);
-    std::fputs(output.c_str(), stdout);
+    // Shown for the reader, with the inner run's own skips reworded: CTest takes GoogleTest's
+    // skip marker anywhere in the output as this whole test skipped.
+    std::string shown = output;
+    for (std::size_t at = 0; (at = shown.find("[  SKIPPED ]", at)) != std::string::npos;)
+        shown.replace(at, 12, "[ skipped  ]");
+    std::fputs(shown.c_str(), stdout);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_EQ(output.find("[  FAILED  ]"), std::string::npos) << output;
     // The cases root cannot see ran and passed here.

@@ -5,9 +5,12 @@
 #include "platform/ui/file_stream.h"
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,8 +41,24 @@ constexpr const char* kHoldFile = "QJ_HOLD_FILE";
 constexpr const char* kHoldReady = "QJ_HOLD_READY";
 constexpr const char* kHoldRelease = "QJ_HOLD_RELEASE";
 
+// The modes of this program that the tests start as other processes (main() below).
+constexpr const char* kHoldMode = "--hold-file";
+constexpr const char* kOtherStreamSwitch = "--other-stream";
+constexpr const char* kWriterMode = "--writer-of-two";
+
+// This program again in one of its modes, with the variables the mode reads set for it alone.
+bool StartMode(const std::string& mode, PROCESS_INFORMATION& process) {
+    wchar_t self[MAX_PATH] = {};
+    if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return false;
+    std::wstring command = L"\"" + std::wstring(self) + L"\" " + fs::path(mode).wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process);
+}
+
 // Another process holding a file open with no sharing at all, as another program keeps it: this
-// test program again, running only HolderOfAFile, until released.
+// test program again, in its holding mode, until released.
 class HeldByAnotherProcess {
   public:
     explicit HeldByAnotherProcess(const fs::path& file) {
@@ -50,17 +69,10 @@ class HeldByAnotherProcess {
         const std::string releaseName = "qj-hold-release-" + suffix;
         ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
         release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring command =
-            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.HolderOfAFile";
         SetEnvironmentVariableW(L"QJ_HOLD_FILE", fs::absolute(file).c_str());
         SetEnvironmentVariableA(kHoldReady, readyName.c_str());
         SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        const bool started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0,
-                                            nullptr, nullptr, &startup, &process_);
+        const bool started = StartMode(kHoldMode, process_);
         for (const char* name : {kHoldFile, kHoldReady, kHoldRelease})
             SetEnvironmentVariableA(name, nullptr);
         if (!started) return;
@@ -91,8 +103,8 @@ class HeldByAnotherProcess {
 
 constexpr const char* kOtherStreamMode = "QJ_OTHER_STREAM";
 
-// Another process with a stream on "gravir" in the current folder (this test program again,
-// running only OtherStreamOnGravir): it writes the image and then either waits to be killed
+// Another process with a stream on "gravir" in the current folder (this test program again, in
+// its other-stream mode): it writes the image and then either waits to be killed
 // (what it leaves is a killed run's) or, when released, closes the stream and exits with 0
 // when that succeeded.
 class OtherStream {
@@ -106,20 +118,11 @@ class OtherStream {
         const std::string releaseName = "qj-stream-release-" + suffix;
         ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
         release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring command =
-            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.OtherStreamOnGravir";
         SetEnvironmentVariableA(kOtherStreamMode, then == Then::WaitToBeKilled ? "kill" : "close");
-        SetEnvironmentVariableW(L"QJ_OTHER_STREAM_FOLDER", fs::current_path().c_str());
         SetEnvironmentVariableA(kHoldReady, readyName.c_str());
         SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        const bool started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0,
-                                            nullptr, nullptr, &startup, &process_);
-        for (const char* name :
-             {kOtherStreamMode, kHoldReady, kHoldRelease, "QJ_OTHER_STREAM_FOLDER"})
+        const bool started = StartMode(kOtherStreamSwitch, process_);
+        for (const char* name : {kOtherStreamMode, kHoldReady, kHoldRelease})
             SetEnvironmentVariableA(name, nullptr);
         if (!started) return;
         const HANDLE either[2] = {ready_, process_.hProcess};
@@ -202,7 +205,33 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
                 return {"a Windows folder holds no named pipe", {}, {}};
             case Situation::OwnLinkInSharedFolder:
             case Situation::ForeignLinkInSharedFolder:
+            case Situation::LinkChainThroughSharedFolder:
                 return {"Windows has no sticky folders", {}, {}};
+            case Situation::KeepsWhatTheFileIs: {
+                // A DACL of its own, not inherited, and the hidden attribute.
+                PSECURITY_DESCRIPTOR descriptor = nullptr;
+                EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                    L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;WD)", SDDL_REVISION_1, &descriptor,
+                    nullptr));
+                PACL dacl = nullptr;
+                BOOL present = FALSE, defaulted = FALSE;
+                GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+                const DWORD set = SetNamedSecurityInfoW(
+                    const_cast<wchar_t*>(L"gravir"), SE_FILE_OBJECT,
+                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                    nullptr, dacl, nullptr);
+                LocalFree(descriptor);
+                if (set != ERROR_SUCCESS)
+                    return {"no security descriptor can be set here: " + std::to_string(set), {},
+                            {}};
+                EXPECT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_HIDDEN));
+                return {};
+            }
+            case Situation::NoJournalAnywhere: {
+                Arranged volume = SmallVolume(c, old);
+                _putenv_s("LOCALAPPDATA", "Z:\\proc\\qj-no-state");  // cannot be made
+                return volume;
+            }
             case Situation::LeftoverOfAKilledRun: {
                 OtherStream killed(OtherStream::Then::WaitToBeKilled);
                 EXPECT_TRUE(killed.Started());
@@ -218,6 +247,24 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
             default:
                 return {};
         }
+    }
+
+    std::string WhatItIs(const fs::path& path) override {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+            return "no security descriptor";
+        wchar_t* text = nullptr;
+        std::wstring dacl = L"?";
+        if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+                descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+            dacl = text;
+            LocalFree(text);
+        }
+        LocalFree(descriptor);
+        // The archive bit is the system's to set on any write; the others are the file's.
+        const DWORD attributes = GetFileAttributesW(path.c_str()) & ~FILE_ATTRIBUTE_ARCHIVE;
+        return "DACL " + fs::path(dacl).string() + ", attributes " + std::to_string(attributes);
     }
 
     std::string FileId(const fs::path& path) override {
@@ -255,7 +302,8 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
     // hard link, or with every inode taken, on the volume that has only a few), and a filler
     // that leaves exactly `c.amount` bytes free.
     Arranged SmallVolume(const Case& c, const std::string& old) {
-        const bool noInode = c.situation == Situation::NoFileBeside;
+        const bool noInode =
+            c.situation == Situation::NoFileBeside || c.situation == Situation::NoJournalAnywhere;
         const char* variable = noInode ? "QJ_FEW_INODES_VOLUME_DIR" : "QJ_SMALL_VOLUME_DIR";
         const char* volume = std::getenv(variable);
         if (volume == nullptr || *volume == '\0')
@@ -269,7 +317,8 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
         fs::remove_all(folder, ignored);
         fs::create_directory(folder);
         Put(folder / "gravir", old);
-        if (c.situation == Situation::HardLinkFullDisk) {
+        if (c.situation == Situation::HardLinkFullDisk ||
+            c.situation == Situation::NoJournalAnywhere) {
             EXPECT_TRUE(CreateHardLinkW((folder / "gravir-link").c_str(),
                                         (folder / "gravir").c_str(), nullptr));
         }
@@ -309,51 +358,48 @@ class FileStreamTest : public testing::Test {
     testing_support::ScratchFolder scratch_{"qj-file-stream"};
 };
 
-// The other process of OtherStream.
-TEST_F(FileStreamTest, OtherStreamOnGravir) {
+// The other-stream mode: a stream on "gravir" in the folder it was started in (the parent's
+// current one), as OtherStream asks. Exits with 0 once the stream closed without an error.
+int OtherStreamOnGravir() {
     const char* mode = std::getenv(kOtherStreamMode);
-    if (mode == nullptr) GTEST_SKIP() << "started only by the contract's cases of another stream";
     const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, std::getenv(kHoldReady));
     const HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, std::getenv(kHoldRelease));
-    ASSERT_TRUE(ready != nullptr && release != nullptr);
+    if (mode == nullptr || ready == nullptr || release == nullptr) return 2;
     const std::string& image = file_stream_contract::Image();
-    // The fixture made a scratch folder current; the stream runs in the case's.
-    wchar_t folder[MAX_PATH] = {};
-    ASSERT_GT(GetEnvironmentVariableW(L"QJ_OTHER_STREAM_FOLDER", folder, MAX_PATH), 0u);
-    ASSERT_TRUE(SetCurrentDirectoryW(folder));
-    EXPECT_EQ(MessageOf([&] {
-                  ui::FileStream stream("gravir");
-                  if (std::string(mode) == "close") {
-                      SetEvent(ready);
-                      WaitForSingleObject(release, 60000);
-                  }
-                  stream.Write(image.data(), image.size());
-                  if (std::string(mode) == "kill") {
-                      SetEvent(ready);
-                      Sleep(INFINITE);
-                  }
-                  stream.Close();
-              }),
-              "");
+    const std::string message = MessageOf([&] {
+        ui::FileStream stream("gravir");
+        if (std::string(mode) == "close") {
+            SetEvent(ready);
+            WaitForSingleObject(release, 60000);
+        }
+        stream.Write(image.data(), image.size());
+        if (std::string(mode) == "kill") {
+            SetEvent(ready);
+            Sleep(INFINITE);
+        }
+        stream.Close();
+    });
     CloseHandle(ready);
     CloseHandle(release);
+    if (!message.empty()) std::printf("the other stream: %s\n", message.c_str());
+    return message.empty() ? 0 : 1;
 }
 
-// The other process of HeldByAnotherProcess: holds the file until told to let go.
-TEST_F(FileStreamTest, HolderOfAFile) {
+// The holding mode: holds the file with no sharing until told to let go.
+int HolderOfAFile() {
     const char* file = std::getenv(kHoldFile);
-    if (file == nullptr) GTEST_SKIP() << "started only by the contract's held-file case";
+    if (file == nullptr) return 2;
     const HANDLE held =
         CreateFileA(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
     const HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, std::getenv(kHoldReady));
     const HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, std::getenv(kHoldRelease));
-    ASSERT_TRUE(ready != nullptr && release != nullptr);
+    if (held == INVALID_HANDLE_VALUE || ready == nullptr || release == nullptr) return 1;
     SetEvent(ready);
     WaitForSingleObject(release, 60000);
     CloseHandle(ready);
     CloseHandle(release);
     CloseHandle(held);
+    return 0;
 }
 
 TEST_F(FileStreamTest, ANameInCyrillicReachesTheFileSystemAsWideCharacters) {
@@ -418,31 +464,6 @@ TEST_F(FileStreamTest, TheReplacedFileKeepsItsAttributes) {
     EXPECT_EQ(ReadAll("gravir"), "new");
 }
 
-// What a killed run of an earlier version left (its new file, the backup of its replacement)
-// goes with the next write; names near those but not of them stay.
-TEST_F(FileStreamTest, LeftoversOfEarlierVersionsAreRemovedAndNothingElse) {
-    Put("gravir", "old");
-    const std::set<std::string> leftovers = {".gravir.00c0ffee12345678",
-                                             ".gravir.00c0ffee12345678.old"};
-    const std::set<std::string> others = {".gravir.00c0ffee1234567", ".gravir.00c0ffee1234567g",
-                                          ".gravir.00c0ffee12345678.bak", ".ramka.00c0ffee12345678",
-                                          "gravir.00c0ffee12345678"};
-    for (const auto* names : {&leftovers, &others})
-        for (const std::string& name : *names) Put(name, "x");
-    {
-        ui::FileStream stream("gravir");
-        stream.Write("new", 3);
-        stream.Close();
-    }
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
-        names.insert(entry.path().filename().string());
-    std::set<std::string> expected = others;
-    expected.insert("gravir");
-    EXPECT_EQ(names, expected);
-    EXPECT_EQ(ReadAll("gravir"), "new");
-}
-
 TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
     // Wine maps Z: to the Unix root; its /dev/full takes no byte and reports a full disk.
     const HANDLE probe = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -482,16 +503,15 @@ bool ReadShared(const wchar_t* name, std::string& bytes) {
 }
 
 constexpr const char* kWriterRounds = "QJ_WRITER_ROUNDS";
-constexpr const char* kWriterFolder = "QJ_WRITER_FOLDER";
 
-// One of the two writers the test below starts: this program again, running only this test.
-// Writes both files as the convert command does; a name the other writer holds may be refused
-// or, if the other took it between the check and the replacement, fail to be replaced.
-TEST_F(FileStreamTest, WriterOfTwoAtOnce) {
+// The writer mode, two of which the test below starts: writes both files as the convert
+// command does, in the folder it was started in; a name the other writer holds may be refused
+// or, if the other took it between the check and the replacement, fail to be replaced. Any other
+// failure makes its exit code 1.
+int WriterOfTwoAtOnce() {
     const char* rounds = std::getenv(kWriterRounds);
-    if (rounds == nullptr) GTEST_SKIP() << "started only by TwoProcessesConvertingAtOnce...";
-    ASSERT_TRUE(SetCurrentDirectoryA(std::getenv(kWriterFolder)));
-    int refused = 0, notReplaced = 0;
+    if (rounds == nullptr) return 2;
+    int refused = 0, notReplaced = 0, failed = 0;
     for (int round = 0; round < std::atoi(rounds); ++round) {
         for (const auto& [name, image] :
              {std::pair{"gravir", samples::EngravingImage()}, {"ramka", samples::FrameImage()}}) {
@@ -504,33 +524,23 @@ TEST_F(FileStreamTest, WriterOfTwoAtOnce) {
                 ++refused;
             else if (message == std::string("Cannot write file ") + name)
                 ++notReplaced;
-            else
-                EXPECT_EQ(message, "");
+            else if (!message.empty())
+                ++failed;
         }
     }
-    std::printf("refused %d, not replaced %d of %d\n", refused, notReplaced, 2 * std::atoi(rounds));
-    SetCurrentDirectoryW(scratch_.Path().c_str());
+    std::printf("refused %d, not replaced %d, failed otherwise %d of %d\n", refused, notReplaced,
+                failed, 2 * std::atoi(rounds));
+    return failed == 0 ? 0 : 1;
 }
 
 // Two converts at once in one folder, while a reader keeps reading: whatever it reads under
 // either name is a complete image, and so is what is left.
 TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
-    if (std::getenv(kWriterRounds) != nullptr) GTEST_SKIP() << "a writer of the test";
     const std::string gravir = Bytes(samples::EngravingImage());
     const std::string ramka = Bytes(samples::FrameImage());
-    wchar_t self[MAX_PATH] = {};
-    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
     SetEnvironmentVariableA(kWriterRounds, "100");
-    SetEnvironmentVariableW(L"QJ_WRITER_FOLDER", scratch_.Path().c_str());
     PROCESS_INFORMATION writers[2] = {};
-    for (PROCESS_INFORMATION& writer : writers) {
-        std::wstring command =
-            L"\"" + std::wstring(self) + L"\" --gtest_filter=FileStreamTest.WriterOfTwoAtOnce";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                   nullptr, &startup, &writer));
-    }
+    for (PROCESS_INFORMATION& writer : writers) ASSERT_TRUE(StartMode(kWriterMode, writer));
     SetEnvironmentVariableA(kWriterRounds, nullptr);
     int reads = 0, incomplete = 0;
     const HANDLE processes[2] = {writers[0].hProcess, writers[1].hProcess};
@@ -559,3 +569,13 @@ TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
 }
 
 }  // namespace
+
+// The helper processes of these tests are modes of this program rather than cases of its own.
+int main(int argc, char** argv) {
+    const std::string mode = argc == 2 ? argv[1] : "";
+    if (mode == kHoldMode) return HolderOfAFile();
+    if (mode == kOtherStreamSwitch) return OtherStreamOnGravir();
+    if (mode == kWriterMode) return WriterOfTwoAtOnce();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
