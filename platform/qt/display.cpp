@@ -14,11 +14,9 @@
 #include <QScreen>
 #include <QString>
 #include <QStringList>
-#include <QWindow>
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/qt/qt_widgets.h"
@@ -32,7 +30,6 @@ struct HeldMessage {
     QtMsgType type;
     QByteArray category;
     QString text;
-    std::thread::id thread;
 };
 
 // Qt's messages while the QApplication is being made, from whichever thread Qt speaks on. It
@@ -48,6 +45,11 @@ Holding& Held() {
     static Holding holding;
     return holding;
 }
+
+// Platforms that start but draw only Vulkan windows: a widget window on them stays invisible
+// (Qt warns, and paints into memory nobody shows). Asking the platform itself would take a probe
+// window, and the first window on X fixes the class every later one carries in WM_CLASS.
+constexpr const char* kWidgetlessPlatforms[] = {"vkkhrdisplay"};
 
 // The category Qt gives up on a platform in; each message of it names the platform in quotes.
 constexpr const char* kPluginCategory = "qt.qpa.plugin";
@@ -199,8 +201,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
         WriteStartupFailure(FatalReason(messages, text));
         _exit(1);
     }
-    holding.messages.push_back(
-        {type, QByteArray(context.category), text, std::this_thread::get_id()});
+    holding.messages.push_back({type, QByteArray(context.category), text});
 }
 
 // A copy of what has been held so far.
@@ -215,22 +216,6 @@ QString NoScreen(const QString& platform, const QString& said) {
     const QString opened = said.isEmpty() ? QString() : CouldNotOpen(platform);
     return opened.isEmpty() ? QStringLiteral("the platform \"%1\" has no screen").arg(platform)
                             : opened;
-}
-
-// Whether the platform makes the kind of window a widget paints into without objecting, as it
-// says on this thread: one that draws only Vulkan windows warns, and paints into memory nobody
-// shows.
-bool ShowsWidgets() {
-    const std::size_t before = HeldSoFar().size();
-    QWindow probe;
-    probe.setSurfaceType(QSurface::RasterSurface);
-    probe.create();
-    const std::vector<HeldMessage> messages = HeldSoFar();
-    for (std::size_t i = before; i < messages.size(); ++i)
-        if (messages[i].thread == std::this_thread::get_id() && messages[i].type != QtDebugMsg &&
-            messages[i].type != QtInfoMsg)
-            return false;
-    return true;
 }
 
 // Stops holding; what was held goes to the handler that was there before, as it came, or nowhere.
@@ -268,9 +253,11 @@ std::unique_ptr<QApplication> StartGui(int& argc, char** argv) {
         QString said;
         reasons = Reasons(HeldSoFar(), &said);
         reasons.push_back(NoScreen(platform, said));
-    } else if (!ShowsWidgets()) {
-        reasons.push_back(
-            QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
+    } else {
+        for (const char* widgetless : kWidgetlessPlatforms)
+            if (platform == QLatin1String(widgetless))
+                reasons.push_back(
+                    QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
     }
     if (!reasons.empty()) {
         // As when Qt gives up itself: a platform in this state is not one to close down through.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -13,34 +14,61 @@
 
 #include "app/Unit1.h"
 #include "platform/ui/form.h"
+#include "tests/common/expected_layout.h"
 
 namespace {
+
+// Names in the window's expected layout.
+std::vector<std::string> Names(const std::vector<const expected::Control*>& controls) {
+    std::vector<std::string> names;
+    for (const expected::Control* control : controls) names.emplace_back(control->name);
+    return names;
+}
 
 // Tab order over the focusable controls, each labelled one right after its label, then the
 // labels that name nothing.
 TEST(Form1Definition, CreatesControlsInTabOrderEachAfterItsLabel) {
+    std::vector<const expected::Control*> want;
+    for (int place = 0; place < static_cast<int>(expected::kControls.size()); ++place)
+        for (const expected::Control& control : expected::kControls)
+            if (control.tabOrder == place) {
+                if (!control.namedBy.empty()) want.push_back(&expected::Find(control.namedBy));
+                want.push_back(&control);
+            }
+    for (const expected::Control& control : expected::kControls)
+        if (control.kind == expected::Kind::Label &&
+            std::find(want.begin(), want.end(), &control) == want.end())
+            want.push_back(&control);
+    ASSERT_EQ(want.size(), expected::kControls.size()) << "a control with no place in the order";
+
     const auto& def = TForm1::Definition();
     std::vector<std::string> names;
     for (std::size_t index : ui::CreationOrder(def)) names.emplace_back(def.controls[index].name);
-    const std::vector<std::string> expected = {
-        "Label4",       "Edit1",  "Label5",    "Edit2",  "Button2",   "Button3", "Button4",
-        "ProgressBar1", "Label2", "CheckBox3", "Label3", "CheckBox1", "Button5", "Label1"};
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names, Names(want));
 }
 
-// A label may grow up to the control right of it on its rows, else to the window's edge; the
-// check boxes left of Label2 and Label3 and the edits below Label4 and Label5 do not stop them.
+// A label may grow right up to the nearest control that shares one of its rows and starts right
+// of it, else to the window's edge: a control left of it or only above or below does not stop it.
 TEST(Form1Definition, GivesEachLabelTheRoomUpToTheControlBesideIt) {
     const auto& def = TForm1::Definition();
-    const std::pair<const char*, int> rooms[] = {
-        {"Label1", 317}, {"Label2", 317}, {"Label3", 317}, {"Label4", 317}, {"Label5", 176}};
-    for (const auto& [name, freeTo] : rooms) {
+    int labels = 0;
+    for (const expected::Control& label : expected::kControls) {
+        if (label.kind != expected::Kind::Label) continue;
+        ++labels;
+        const expected::Rect& l = label.rect;
+        int room = expected::kClientWidth;
+        for (const expected::Control& other : expected::kControls) {
+            const expected::Rect& o = other.rect;
+            const bool sharesARow = o.top < l.top + l.height && l.top < o.top + o.height;
+            if (&other != &label && sharesARow && o.left > l.left) room = std::min(room, o.left);
+        }
         std::size_t row = def.controls.size();
         for (std::size_t i = 0; i < def.controls.size(); ++i)
-            if (def.controls[i].name == name) row = i;
-        ASSERT_LT(row, def.controls.size()) << name;
-        EXPECT_EQ(ui::FreeToRightOf(def, row), freeTo) << name;
+            if (def.controls[i].name == label.name) row = i;
+        ASSERT_LT(row, def.controls.size()) << label.name;
+        EXPECT_EQ(ui::FreeToRightOf(def, row), room) << label.name;
     }
+    EXPECT_GT(labels, 0) << "the expected layout lists no label";
 }
 
 // Each button's click runs the handler its row names, with the button as the sender; a button

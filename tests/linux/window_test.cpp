@@ -167,10 +167,11 @@ class Form1Test : public testing::Test {
 TEST_F(Form1Test, WindowHasTheDefinedCaptionFixedClientSizeAndBorderIcons) {
     QWidget* window = form().Handle();
     EXPECT_FALSE(form().Visible()) << "created hidden";
-    EXPECT_EQ(form().Caption(), "QJ converter Mervax v1.2 (Demo)");
-    EXPECT_EQ(window->size(), QSize(317, 179));
-    EXPECT_EQ(window->minimumSize(), QSize(317, 179)) << "not resizable";
-    EXPECT_EQ(window->maximumSize(), QSize(317, 179)) << "not resizable";
+    EXPECT_EQ(form().Caption(), expected::kCaption);
+    const QSize client(expected::kClientWidth, expected::kClientHeight);
+    EXPECT_EQ(window->size(), client);
+    EXPECT_EQ(window->minimumSize(), client) << "not resizable";
+    EXPECT_EQ(window->maximumSize(), client) << "not resizable";
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);

@@ -39,3 +39,11 @@ wait_no_window() {
   done
   return 1
 }
+
+# The main window as the expected layout states it: its title as a pattern for the searches
+# above, and its client width and height at 96 dpi.
+qj_expected_layout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../common" && pwd)/expected-layout.txt
+main_title_pattern() {
+  sed -n 's/^caption: //p' "$qj_expected_layout" | sed 's/[][\\.*^$()+?{}|]/\\&/g; s/^/^/; s/$/$/'
+}
+main_client_size() { sed -n 's/^client: //p' "$qj_expected_layout"; }

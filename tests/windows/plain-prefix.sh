@@ -28,11 +28,12 @@ trap cleanup EXIT
 
 QJ_MIN_WINDOW_WIDTH=21
 . "$here/../support/desktop-windows.sh"
+title=$(main_title_pattern)
 for dpi in 96 120 144 192; do
   "$wine_run" --prefix "$prefix" --dpi "$dpi"
   "$wine_run" --prefix "$prefix" "$converter" &
   app=$!
-  main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') || fail "no window at $dpi dpi"
+  main=$(wait_window "$title") || fail "no window at $dpi dpi"
   xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
   read -r x y width height < <(xwininfo -id "$main" |
     awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }

@@ -22,6 +22,8 @@ run() { "$wine_run" --prefix "$prefix" "$@"; }
 # Wine's application window, which has no size, is not one of the program's windows.
 QJ_MIN_WINDOW_WIDTH=21
 . "$(dirname "$0")/../support/desktop-windows.sh"
+title=$(main_title_pattern)
+read -r client_width client_height < <(main_client_size)
 wait_gone() {
   local end=$((SECONDS + 20))
   while [ $SECONDS -lt $end ]; do
@@ -66,7 +68,7 @@ shoot() {
 cd "$work"
 run "$converter" &
 app=$!
-main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') || fail "the window did not appear"
+main=$(wait_window "$title") || fail "the window did not appear"
 shoot "$main" window.png
 
 # Convert: the completion box, and a second click on the main window starts nothing.
@@ -116,13 +118,13 @@ for dpi in 96 120 144 192; do
   "$wine_run" --prefix "$prefix" --dpi "$dpi"
   run "$converter" &
   app=$!
-  main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') || fail "no window at $dpi dpi"
+  main=$(wait_window "$title") || fail "no window at $dpi dpi"
   shoot "$main" "window-$dpi-dpi.png"
   read -r x y width height < <(xwininfo -id "$main" |
     awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
          /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
   # Design pixels scaled as Windows rounds them, half away from zero.
-  [ "$width $height" = "$(((317 * dpi + 48) / 96)) $(((179 * dpi + 48) / 96))" ] ||
+  [ "$width $height" = "$(((client_width * dpi + 48) / 96)) $(((client_height * dpi + 48) / 96))" ] ||
     fail "the client area is ${width}x$height at $dpi dpi"
   import -window root -crop "${width}x$height+$x+$y" +repage "$screenshots/client-$dpi-dpi.png"
   "$here/../support/label_clearance.py" "$screenshots/client-$dpi-dpi.png" \
