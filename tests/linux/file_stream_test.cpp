@@ -328,8 +328,10 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
         struct stat status {};
         if (stat(path.c_str(), &status) != 0) return "nothing";
         std::string what = "owner " + std::to_string(status.st_uid) + ":" +
-                           std::to_string(status.st_gid) + ", mode " +
-                           std::to_string(status.st_mode & 07777) + ", ACL ";
+                           std::to_string(status.st_gid) + ", mode ";
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        what += std::string(mode) + ", ACL ";
         if (acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) {
             char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE);
             what += text != nullptr ? text : "?";
@@ -340,6 +342,8 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
         char names[4096];
         const ssize_t length = listxattr(path.c_str(), names, sizeof names);
         for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+            // The ACL's own attributes are binary; its text is above.
+            if (std::strncmp(names + at, "system.posix_acl_", 17) == 0) continue;
             char value[256];
             const ssize_t size = getxattr(path.c_str(), names + at, value, sizeof value);
             what += std::string(" ") + (names + at) + "=" +
