@@ -735,10 +735,11 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
     std::mt19937 random(seed);
     std::printf("seed %u\n", seed);
     std::printf("| old size | after the kill: old / new / mixture | after the start: old / new "
-                "/ mixture |\n");
+                "/ mixture | journals left |\n");
     for (const std::size_t size : {std::size_t{20000}, std::size_t{5000}}) {
         const std::string old(size, 'o');
         int killed[3] = {}, started[3] = {};
+        int journals = 0;  // kills that left a journal for the start to act on
         for (int run = 0; run < kRuns; ++run) {
             const fs::path here = folder_ / ("kill-" + std::to_string(size) + "-" +
                                              std::to_string(run));
@@ -766,6 +767,7 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
             pclose(child);
             const std::string afterKill = ReadAll(here / "gravir");
             ++killed[static_cast<int>(Classify(afterKill, old))];
+            if (NamesUnder(here) > 2) ++journals;
             const std::string start = "cd " + here.string() + " && XDG_STATE_HOME=" +
                                       here.string() + "-state /proc/" +
                                       std::to_string(getpid()) + "/exe " + kStart;
@@ -779,8 +781,10 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
             EXPECT_EQ(NamesUnder(here), 2) << "run " << run << ": a journal was left";
             EXPECT_EQ(NamesUnder(here.string() + "-state/qj-converter"), 0);
         }
-        std::printf("| %zu | %d / %d / %d | %d / %d / %d |\n", size, killed[0], killed[1],
-                    killed[2], started[0], started[1], started[2]);
+        std::printf("| %zu | %d / %d / %d | %d / %d / %d | %d |\n", size, killed[0], killed[1],
+                    killed[2], started[0], started[1], started[2], journals);
+        EXPECT_GT(journals, 0) << "no kill fell while the file was being written: the start had "
+                                  "nothing to put back";
     }
 }
 
