@@ -211,7 +211,7 @@ const std::vector<Case>& Cases() {
          "a link to another user's link in a sticky folder: not followed, the victim kept",
          S::LinkChainThroughSharedFolder, 0, St::WriteAndClose, O::CreateRefused, H::OldContent,
          P::NotChecked},
-        {"KeepsWhatTheFileIs", "mode 0640, an ACL and an attribute: all kept, nothing granted",
+        {"KeepsWhatTheFileIs", "permissions and attributes of its own: all kept, nothing granted",
          S::KeepsWhatTheFileIs, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
         {"LinkToLongName", "a link to no file of a 250-character name: made there",
          S::LinkToLongName, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
@@ -331,29 +331,46 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     // What every name holds now, read through a link.
     const std::string held = Describe(kName, old);
     EXPECT_EQ(held, Words(c.holds));
+    std::string others;  // what the other names hold, for the line printed below
     if (c.situation == Situation::FolderOfThatName) {
         EXPECT_EQ(Read("gravir/inside"), kOld);
     }
     if (IsSymbolicLink(c.situation)) {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kName))) << "the link stays a link";
-        EXPECT_EQ(Describe(here / kLinkTarget, old), Words(c.holds)) << "the link's target";
+        const std::string target = Describe(here / kLinkTarget, old);
+        EXPECT_EQ(target, Words(c.holds)) << "the link's target";
+        others += "; the link's target holds " + target;
     }
     if (HasSecondHardLink(c.situation)) {
-        EXPECT_EQ(Describe(kOtherLink, old), Words(c.holds)) << "the second hard link";
+        const std::string second = Describe(kOtherLink, old);
+        EXPECT_EQ(second, Words(c.holds)) << "the second hard link";
+        others += "; gravir-link holds " + second;
     }
     if (c.situation == Situation::LinkToLongName) {
-        EXPECT_EQ(Describe(here / kLongLeaf, old), Words(c.holds)) << "the long name";
+        const std::string longName = Describe(here / kLongLeaf, old);
+        EXPECT_EQ(longName, Words(c.holds)) << "the long name";
+        others += "; the long name holds " + longName;
     }
     if (c.situation == Situation::LinkChainThroughSharedFolder) {
-        EXPECT_EQ(Describe(here / kVictim, kOld), "its old content") << "the victim";
+        const std::string victim = Describe(here / kVictim, kOld);
+        EXPECT_EQ(victim, "its old content") << "the victim";
+        others += "; the victim holds " + victim;
     }
     if (c.situation == Situation::LeftoverOfAKilledRun) {
-        for (const char* other : kLookAlikes) EXPECT_EQ(Read(other), kOld) << other;
+        int kept = 0;
+        for (const char* other : kLookAlikes) {
+            EXPECT_EQ(Read(other), kOld) << other;
+            kept += Read(other) == kOld ? 1 : 0;
+        }
+        others += "; " + std::to_string(kept) + " of " +
+                  std::to_string(std::size(kLookAlikes)) + " look-alikes hold their own bytes";
     }
     // Whether replaced, written in place or refused, the file is what it was: no owner, mode,
     // ACL or attribute lost, nothing granted.
     if (HasOldFile(c.situation)) {
-        EXPECT_EQ(platform->WhatItIs(kName), whatBefore) << "what the file is";
+        const std::string whatAfter = platform->WhatItIs(kName);
+        EXPECT_EQ(whatAfter, whatBefore) << "what the file is";
+        if (c.situation == Situation::KeepsWhatTheFileIs) others += "; it is still " + whatAfter;
     }
 
     std::string placement;
@@ -387,10 +404,10 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     // No journal is left in the state folder either.
     EXPECT_EQ(NamesUnder(state_).size(), NamesUnder(state_).count("qj-converter"))
         << "left in the state folder";
-    std::printf("[ contract ] %s: %s%s%s\n", c.what,
+    std::printf("[ contract ] %s: %s%s%s%s\n", c.what,
                 createError.empty() ? (writeError.empty() ? "" : "\"Cannot write file\"; ")
                                     : "\"Cannot create file\"; ",
-                ("gravir holds " + held).c_str(), placement.c_str());
+                ("gravir holds " + held).c_str(), placement.c_str(), others.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, FileStreamContract, testing::ValuesIn(Cases()),

@@ -38,7 +38,8 @@ enum class Situation {
     AnotherStreamRunning,       // another process's stream on the same new name is still open
     LinkChainThroughSharedFolder,  // this user's link to another user's link in a sticky
                                    // folder all may write, which points to this user's file
-    KeepsWhatTheFileIs,            // "gravir" has mode 0640, an ACL and an extended attribute
+    KeepsWhatTheFileIs,            // "gravir" has permissions and attributes of its own (mode
+                                   // 0640, an ACL and an extended attribute; a DACL and hidden)
     LinkToLongName,                // a link to no file, whose leaf is 250 characters long
     NoJournalAnywhere,  // a second hard link, no file can be made beside it, no state folder
 };

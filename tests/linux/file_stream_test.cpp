@@ -328,8 +328,10 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
         struct stat status {};
         if (stat(path.c_str(), &status) != 0) return "nothing";
         std::string what = "owner " + std::to_string(status.st_uid) + ":" +
-                           std::to_string(status.st_gid) + ", mode " +
-                           std::to_string(status.st_mode & 07777) + ", ACL ";
+                           std::to_string(status.st_gid) + ", mode ";
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        what += std::string(mode) + ", ACL ";
         if (acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) {
             char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE);
             what += text != nullptr ? text : "?";
@@ -340,6 +342,8 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
         char names[4096];
         const ssize_t length = listxattr(path.c_str(), names, sizeof names);
         for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+            // The ACL's own attributes are binary; its text is above.
+            if (std::strncmp(names + at, "system.posix_acl_", 17) == 0) continue;
             char value[256];
             const ssize_t size = getxattr(path.c_str(), names + at, value, sizeof value);
             what += std::string(" ") + (names + at) + "=" +
@@ -731,10 +735,11 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
     std::mt19937 random(seed);
     std::printf("seed %u\n", seed);
     std::printf("| old size | after the kill: old / new / mixture | after the start: old / new "
-                "/ mixture |\n");
+                "/ mixture | journals left |\n");
     for (const std::size_t size : {std::size_t{20000}, std::size_t{5000}}) {
         const std::string old(size, 'o');
         int killed[3] = {}, started[3] = {};
+        int journals = 0;  // kills that left a journal for the start to act on
         for (int run = 0; run < kRuns; ++run) {
             const fs::path here = folder_ / ("kill-" + std::to_string(size) + "-" +
                                              std::to_string(run));
@@ -762,6 +767,7 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
             pclose(child);
             const std::string afterKill = ReadAll(here / "gravir");
             ++killed[static_cast<int>(Classify(afterKill, old))];
+            if (NamesUnder(here) > 2) ++journals;
             const std::string start = "cd " + here.string() + " && XDG_STATE_HOME=" +
                                       here.string() + "-state /proc/" +
                                       std::to_string(getpid()) + "/exe " + kStart;
@@ -775,8 +781,10 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
             EXPECT_EQ(NamesUnder(here), 2) << "run " << run << ": a journal was left";
             EXPECT_EQ(NamesUnder(here.string() + "-state/qj-converter"), 0);
         }
-        std::printf("| %zu | %d / %d / %d | %d / %d / %d |\n", size, killed[0], killed[1],
-                    killed[2], started[0], started[1], started[2]);
+        std::printf("| %zu | %d / %d / %d | %d / %d / %d | %d |\n", size, killed[0], killed[1],
+                    killed[2], started[0], started[1], started[2], journals);
+        EXPECT_GT(journals, 0) << "no kill fell while the file was being written: the start had "
+                                  "nothing to put back";
     }
 }
 

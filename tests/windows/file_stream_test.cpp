@@ -464,6 +464,40 @@ TEST_F(FileStreamTest, TheReplacedFileKeepsItsAttributes) {
     EXPECT_EQ(ReadAll("gravir"), "new");
 }
 
+// A file with a second hard link is written in place; the writer killed after its write and
+// before its close leaves it torn (the new bytes over the start of the old ones) with a journal
+// beside it, until the program's next start in that folder puts the old bytes back.
+TEST_F(FileStreamTest, AKilledWriteInPlaceIsPutBackAtTheNextStart) {
+    const std::string old(20000, 'o');
+    Put("gravir", old);
+    ASSERT_TRUE(CreateHardLinkW(L"gravir-link", L"gravir", nullptr));
+    const fs::path state = scratch_ / "state";
+    fs::create_directory(state);
+    _putenv_s("LOCALAPPDATA", state.string().c_str());
+    {
+        OtherStream killed(OtherStream::Then::WaitToBeKilled);
+        ASSERT_TRUE(killed.Started());
+    }
+    const std::string torn = ReadAll("gravir");
+    const std::string& image = file_stream_contract::Image();
+    EXPECT_EQ(torn.size(), old.size()) << "the old end is cut only once the new bytes are synced";
+    EXPECT_TRUE(torn.compare(0, image.size(), image) == 0) << "the killed write reached the file";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 4u) << "gravir, its second link, the state folder and one journal";
+
+    ui::RollBackInterruptedWrites();
+
+    EXPECT_TRUE(ReadAll("gravir") == old) << "gravir is not its old bytes";
+    EXPECT_TRUE(ReadAll("gravir-link") == old) << "the second link is not the old bytes";
+    names.clear();
+    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"gravir", "gravir-link", "state"}));
+    EXPECT_TRUE(fs::is_empty(state) || fs::is_empty(state / "qj-converter"));
+}
+
 TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
     // Wine maps Z: to the Unix root; its /dev/full takes no byte and reports a full disk.
     const HANDLE probe = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
