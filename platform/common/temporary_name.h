@@ -26,7 +26,15 @@ inline std::string HiddenPrefix(const std::string& leaf, HiddenKind kind, std::s
         keep = longest > kHiddenOverhead ? longest - kHiddenOverhead : 0;
         while (keep > 0 && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
     }
-    return "." + leaf.substr(0, keep) + ".qj~" + static_cast<char>(kind) + "~";
+    // Appended piece by piece: GCC 12 at -O2 warns (-Wrestrict) about a chain of operator+ here.
+    std::string prefix;
+    prefix.reserve(keep + kHiddenOverhead - kHiddenSuffixLength);
+    prefix += '.';
+    prefix.append(leaf, 0, keep);
+    prefix += ".qj~";
+    prefix += static_cast<char>(kind);
+    prefix += '~';
+    return prefix;
 }
 
 // A suffix from a number that differs from call to call.

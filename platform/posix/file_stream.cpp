@@ -43,13 +43,24 @@ bool MayFollow(const std::string& folder, const struct stat& link) {
     return !shared || link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
 }
 
+// `head` and `tail` with one slash between them.
+std::string Joined(const std::string& head, const std::string& tail) {
+    std::string joined;
+    joined.reserve(head.size() + 1 + tail.size());
+    joined += head;
+    if (joined.empty() || joined.back() != '/') joined += '/';
+    joined += tail;
+    return joined;
+}
+
 // The path `name` leads to, every link in it followed one at a time under the rule above: the
 // file itself, or where a new one would be made for a link to nowhere. Empty when a link is
 // refused or the chain is too long; `viaLink` tells whether any link was followed.
 std::string Resolve(const std::string& name, bool& viaLink) {
     std::string done;  // resolved so far: "" (relative to here) or from "/"
     std::string rest = name;
-    if (!rest.empty() && rest[0] == '/') done = "/";
+    // assign(1, '/'): GCC 12 at -O2 warns (-Wrestrict) wrongly about assigning "/" here.
+    if (!rest.empty() && rest[0] == '/') done.assign(1, '/');
     int links = 0;
     while (!rest.empty()) {
         const std::size_t slash = rest.find('/');
@@ -57,8 +68,7 @@ std::string Resolve(const std::string& name, bool& viaLink) {
         rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
         if (part.empty() || part == ".") continue;
         const std::string folder = done.empty() ? "." : done;
-        const std::string path =
-            done.empty() ? part : (done.back() == '/' ? done + part : done + "/" + part);
+        const std::string path = done.empty() ? part : Joined(done, part);
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
             // Nothing there: the last name is made; a missing folder fails later.
@@ -76,8 +86,8 @@ std::string Resolve(const std::string& name, bool& viaLink) {
         if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return {};
         text.resize(static_cast<std::size_t>(length));
         viaLink = true;
-        rest = rest.empty() ? text : text + "/" + rest;
-        if (text[0] == '/') done = "/";
+        rest = rest.empty() ? text : Joined(text, rest);
+        if (text[0] == '/') done.assign(1, '/');
     }
     return done.empty() ? "." : done;
 }
