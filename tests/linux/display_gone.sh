@@ -19,8 +19,8 @@ trap cleanup EXIT
 mkdir "$work/expected"
 "$write_expected" "$work/expected" || exit 1
 failures=0
-caption='^QJ converter Mervax v1\.2 \(Demo\)$'
 . "$(dirname "$0")/../support/desktop-windows.sh"
+caption=$(main_title_pattern)
 
 . "$(dirname "$0")/../support/x-server.sh"
 # A server of the case's own, on another display when one comes up unusable.
@@ -69,7 +69,8 @@ for entry in "${cases[@]}"; do
   if ! main=$(wait_window "$caption"); then
     problem+=" no window;"
   elif [ "$action" != - ]; then
-    xdotool mousemove --window "$main" 60 156 click 1
+    # shellcheck disable=SC2046  # "X Y" of the convert button
+    xdotool mousemove --window "$main" $(control_centre Button5) click 1
     if [ "$action" = convert ]; then
       wait_window '^Demo$' >/dev/null || problem+=" no box after the convert;"
     fi

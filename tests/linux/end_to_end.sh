@@ -8,7 +8,6 @@ write_expected=$2
 shots=$3
 mkdir -p "$shots"
 
-caption='^QJ converter Mervax v1\.2 \(Demo\)$'
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -26,6 +25,9 @@ fail() {
 pass() { echo "ok: $*"; }
 
 . "$(dirname "$0")/../support/desktop-windows.sh"
+caption=$(main_title_pattern)
+title=$(sed -n 's/^caption: //p' "$qj_expected_layout")
+client=$(main_client_size)
 wait_for_exit() {  # sets status; not in a subshell, which could not wait for the program
   local end=$((SECONDS + 60))  # only catches a hang
   status=0
@@ -67,23 +69,22 @@ screenshot() {
 }
 # Clicks at a point of a window's client area, as the pointer would.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
-# Centres of the buttons in the client area, from the window's definition.
-convert_button=(60 156)
-exit_button=(232 156)
+read -ra convert_button < <(control_centre Button5)
+read -ra exit_button < <(control_centre Button2)
 
 read -r screen_w screen_h < <(screen_size)
 
 # --- The window as it opens -------------------------------------------------------------------
 start_program
 read -r x y w h < <(geometry "$main")
-[ "$w $h" = "317 179" ] || fail "client area is ${w}x$h, not 317x179"
+[ "$w $h" = "$client" ] || fail "client area is ${w}x$h, not ${client/ /x}"
 [ $((2 * x + w - screen_w)) -le 2 ] && [ $((screen_w - 2 * x - w)) -le 2 ] || fail "not centred across: x=$x"
 [ $((2 * y + h - screen_h)) -le 30 ] && [ $((screen_h - 2 * y - h)) -le 30 ] || fail "not centred down: y=$y"
-pass "window found by its caption, client area 317x179, centred"
+pass "window found by its caption, client area ${client/ /x}, centred"
 
 [ "$(property "$main" WM_ICON_NAME)" = '"Demo"' ] || fail "WM_ICON_NAME is $(property "$main" WM_ICON_NAME)"
 [ "$(property "$main" _NET_WM_ICON_NAME)" = '"Demo"' ] || fail "_NET_WM_ICON_NAME is not Demo"
-[ "$(property "$main" _NET_WM_NAME)" = '"QJ converter Mervax v1.2 (Demo)"' ] || fail "title changed"
+[ "$(property "$main" _NET_WM_NAME)" = "\"$title\"" ] || fail "title changed"
 xprop -id "$main" _NET_WM_ICON >"$work/icon"
 grep -q 'Icon (' "$work/icon" || fail "no icon: $(head -c 200 "$work/icon")"
 pass "icon name Demo, title the caption, icon set"
@@ -94,7 +95,7 @@ grep -qE '_NET_WM_ACTION_(MAXIMIZE|RESIZE)' <<<"$actions" && fail "can be maximi
 xdotool windowsize "$main" 500 400
 sleep 0.2  # a refused resize shows as nothing happening
 read -r _ _ w h < <(geometry "$main")
-[ "$w $h" = "317 179" ] || fail "a resize request made it ${w}x$h"
+[ "$w $h" = "$client" ] || fail "a resize request made it ${w}x$h"
 pass "minimizable, neither maximizable nor resizable"
 xdotool windowactivate --sync "$main"  # drawn as the window in use
 screenshot "$shots/window.png" "$main"

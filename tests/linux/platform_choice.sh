@@ -13,7 +13,8 @@ trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 runtime=$work/runtime
 mkdir -m 0700 "$runtime"
-caption='^QJ converter Mervax v1\.2 \(Demo\)$'
+. "$(dirname "$0")/../support/desktop-windows.sh"
+caption=$(main_title_pattern)
 # libwayland-client's own words when there is no runtime folder, before Qt's.
 no_runtime_folder='^error: XDG_RUNTIME_DIR is invalid or not set in the environment\.$'
 

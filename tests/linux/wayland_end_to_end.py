@@ -20,6 +20,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from accessibility_test import CAPTION, check, failures, wait_for  # noqa: E402
+import expected_layout  # noqa: E402  (on the path accessibility_test puts it on)
+
+CLIENT = expected_layout.load()[0]["client"]
 
 PR_SET_CHILD_SUBREAPER = 36
 DONE = "Два файла конвертированы и находятся в текущей папке!!!"
@@ -82,8 +85,8 @@ def inside(program, write_expected, log):
 
         # The client area, as a screen reader is told it.
         extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        check((extents.width, extents.height) == (317, 179),
-              f"client area {extents.width}x{extents.height}, not 317x179")
+        check((extents.width, extents.height) == CLIENT,
+              f"client area {extents.width}x{extents.height}, not {CLIENT[0]}x{CLIENT[1]}")
         # What the main window asked the compositor for, the last word on each counting: it is
         # the first toplevel. Its window geometry holds Qt's own title bar and border where the
         # compositor draws none (weston); the least and the largest size are one, that
@@ -98,7 +101,7 @@ def inside(program, write_expected, log):
         size = ", ".join(geometry[-1].split(", ")[2:]) if geometry else None
         check(asked.get("set_title") == f'"{CAPTION}"', f"title {asked.get('set_title')}")
         check(size is not None and asked.get("set_min_size") == asked.get("set_max_size")
-              and asked.get("set_max_size") in (size, "317, 179"),
+              and asked.get("set_max_size") in (size, f"{CLIENT[0]}, {CLIENT[1]}"),
               f"not of a fixed size: min {asked.get('set_min_size')}, "
               f"max {asked.get('set_max_size')}, window geometry {size}")
         # The compositor finds the desktop entry, and with it the icon and its name, by this.
@@ -167,7 +170,7 @@ def inside(program, write_expected, log):
             program_run.wait()
         shutil.rmtree(work, ignore_errors=True)
     if not failures:
-        print("ok: a Wayland client: 317x179 of a fixed size, its title and application id; convert, "
+        print(f"ok: a Wayland client: {CLIENT[0]}x{CLIENT[1]} of a fixed size, its title and application id; convert, "
               "completion box, files byte-exact; error box; ВЫХОД exits 0")
     return 1 if failures else 0
 

@@ -136,7 +136,7 @@ test_in() {
     DISPLAY="$DISPLAY" sh -c "cd \"\$HOME\" && exec $command" >"$work/program.log" 2>&1 &
   pid=$!
   QJ_WATCHED_PID=$pid
-  main=$(wait_window '^QJ converter Mervax v1\.2 \(Demo\)$') ||
+  main=$(wait_window "$(main_title_pattern)") ||
     fail "no window; the program said: $(cat "$work/program.log")"
   [ "$(xprop -id "$main" WM_CLASS)" = 'WM_CLASS(STRING) = "qj-converter", "Demo"' ] ||
     fail "WM_CLASS is $(xprop -id "$main" WM_CLASS)"
@@ -144,9 +144,9 @@ test_in() {
   xprop -id "$main" WM_CLASS | grep -qF "\"$wm_class\"" || fail "StartupWMClass=$wm_class is not in the window's WM_CLASS"
   pass "the window opened; WM_CLASS \"qj-converter\", \"Demo\" holds StartupWMClass=$wm_class"
 
-  # The convert button's centre in the client area, from the window's definition.
   xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-  xdotool mousemove --window "$main" 60 156 click 1
+  # shellcheck disable=SC2046  # "X Y"
+  xdotool mousemove --window "$main" $(control_centre Button5) click 1
   wait_window '^Demo$' >/dev/null || fail "no completion box after clicking конвертировать"
   gravir=$root$home/gravir
   ramka=$root$home/ramka
@@ -169,7 +169,8 @@ test_in() {
   fi
   xdotool key Return
   wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
-  xdotool mousemove --window "$main" 232 156 click 1  # ВЫХОД
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$main" $(control_centre Button2) click 1  # ВЫХОД
   end=$((SECONDS + 60))  # only catches a hang
   while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.02; done
   kill -0 "$pid" 2>/dev/null && fail "ВЫХОД did not end the program"

@@ -47,3 +47,8 @@ main_title_pattern() {
   sed -n 's/^caption: //p' "$qj_expected_layout" | sed 's/[][\\.*^$()+?{}|]/\\&/g; s/^/^/; s/$/$/'
 }
 main_client_size() { sed -n 's/^client: //p' "$qj_expected_layout"; }
+# The centre of control $1 in the client area at 96 dpi, "X Y", for a click on it.
+control_centre() {
+  awk -F'|' -v name="$1" '{ gsub(/ /, "", $1) } $1 == name { print int($3 + $5 / 2), int($4 + $6 / 2); found = 1 }
+    END { exit !found }' "$qj_expected_layout"
+}

@@ -167,11 +167,11 @@ install_dir=$default_dir
 chosen_dir=$WINEPREFIX/drive_c/users/$user/Tools/QJ
 shortcut="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$product.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.qjconverter.qjconverter'
-program_title='^QJ converter Mervax v1\.2 \(Demo\)$'
 
 # Wine's application window, which has no size, is not one of the program's windows.
 QJ_MIN_WINDOW_WIDTH=21
 . "$here/../support/desktop-windows.sh"
+program_title=$(main_title_pattern)
 click_control() {
   local point
   point=$(wine "$automation" locate "$1" | tr -d '\r') || fail "cannot find control $1"
@@ -234,7 +234,7 @@ shot() {
   ! grep -qi 'nullsoft' <<<"$page" || fail "page $1 names the installer builder: $(grep -i nullsoft <<<"$page")"
 }
 # The folder the folder page offers, and the space it says the install needs (whole KB).
-offered_folder() { window_texts | grep -vP '^QJ converter Mervax' | awk -F'\t' '$2 == "Edit" { print $4; exit }'; }
+offered_folder() { window_texts | grep -vE "$program_title" | awk -F'\t' '$2 == "Edit" { print $4; exit }'; }
 required_space() { window_texts | sed -n "s/.*\t$required_label\([0-9]*\)\.[0-9] .*/\1/p" | head -n1; }
 # Types a folder into the folder page's field, over what it shows.
 type_folder() {
