@@ -133,6 +133,15 @@ TEST_F(CommandsTest, ClosingByTheTitleBarEndsTheProgramWithCodeZero) {
     EXPECT_EQ(session_->WaitForExit(), 0u);
 }
 
+// A quit the user did not ask for (posted to the program's thread from outside, as when the
+// session ends under it) ends the program with that quit's code, never with a success.
+TEST_F(CommandsTest, AQuitFromOutsideEndsTheProgramWithItsCode) {
+    ScratchFolder folder;
+    Start(folder.Path());
+    ASSERT_TRUE(PostThreadMessageW(session_->ThreadId(), WM_QUIT, 3, 0));
+    EXPECT_EQ(session_->WaitForExit(), 3u);
+}
+
 // The error box of a failed convert: caption, error icon, the message with its ".".
 void ExpectErrorBox(HWND box, std::wstring_view message) {
     ASSERT_NE(box, nullptr);
