@@ -85,12 +85,16 @@ TEST_F(WindowTest, HasTheClientAreaFrameAndPlaceOfItsDefinition) {
 
 TEST_F(WindowTest, IsPaintedInTheButtonFaceColour) {
     ASSERT_TRUE(BringToFront(session_.Main()));
-    // Right of the first label, where nothing but the window's background is drawn.
+    // Right of the first label, where nothing but the window's background is drawn. The screen
+    // shows the painting some time after the program has done it (under Wine, once the X
+    // server has it): until then it shows what was there before, so the colour is awaited.
     POINT spot{AtDpi(300), AtDpi(6)};
     ClientToScreen(session_.Main(), &spot);
-    const HDC screen = GetDC(nullptr);
-    const COLORREF seen = GetPixel(screen, spot.x, spot.y);
-    ReleaseDC(nullptr, screen);
+    COLORREF seen = CLR_INVALID;
+    WaitFor([&] {
+        seen = ScreenPixels(RECT{spot.x, spot.y, spot.x + 1, spot.y + 1}).front();
+        return seen == GetSysColor(COLOR_BTNFACE);
+    }, 5s);
     EXPECT_EQ(seen, GetSysColor(COLOR_BTNFACE));
 }
 
@@ -156,9 +160,20 @@ TEST_F(WindowTest, CheckBoxesShowOnlyTheirBox) {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         if (kControls[i].kind != Kind::CheckBox) continue;
         SCOPED_TRACE(std::string(kControls[i].name));
-        RECT beside{};
-        GetWindowRect(children[i], &beside);
+        RECT box{};
+        GetWindowRect(children[i], &box);
+        RECT beside = box;
         beside.left += AtDpi(15);  // the box is 13 design pixels wide
+        // The screen shows the painting some time after the program has done it (under Wine,
+        // once the X server has it). The box and its text are drawn together: once the box is
+        // on the screen, its frame and the face around it, so is whatever of the text shows.
+        box.right = beside.left;
+        const auto face = [](COLORREF c) { return c == GetSysColor(COLOR_BTNFACE); };
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<COLORREF> own = ScreenPixels(box);
+            return std::any_of(own.begin(), own.end(), face) &&
+                   !std::all_of(own.begin(), own.end(), face);
+        }, 5s)) << "the box never showed";
         int drawn = 0;
         std::string where;
         const std::vector<COLORREF> pixels = ScreenPixels(beside);
