@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
         std::fputs(options.err.c_str(), stderr);
         return std::fflush(stdout) == 0 ? options.exitCode : 1;
     }
-    // Past a file-size limit, a write should fail and be reported, not kill the program.
+    // Past a file-size limit, a write should fail and be reported, not kill the program. So
+    // should a write to a connection whose other end has gone: the display server's (the
+    // program then ends as it does when it loses its display) or a pipe's reader.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     // A run killed while writing a file in place left it torn: it gets its old bytes back first.
     ui::RollBackInterruptedWrites();
     return AppMain();
