@@ -108,7 +108,8 @@ struct Journal {
 bool ParseJournal(const std::string& bytes, Journal& journal) {
     constexpr std::size_t kTrailer = 4 + 16 + 1;
     const std::size_t magic = sizeof kJournalMagic - 1;
-    if (bytes.size() < magic + kTrailer || bytes.compare(0, magic, kJournalMagic) != 0) return false;
+    if (bytes.size() < magic + kTrailer || bytes.compare(0, magic, kJournalMagic) != 0)
+        return false;
     const std::size_t body = bytes.size() - kTrailer;
     if (bytes.compare(body, kTrailer, "end " + Hex(Checksum(bytes, body)) + "\n") != 0)
         return false;
@@ -262,8 +263,8 @@ struct FileStream::State {
             // grew has nothing to cut.
             const bool cut = written < oldBytes.size();
             if (!native::Sync(existing.file) ||
-                (cut && (!native::Truncate(existing.file, written) ||
-                         !native::Sync(existing.file)))) {
+                (cut &&
+                 (!native::Truncate(existing.file, written) || !native::Sync(existing.file)))) {
                 Discard();
                 return false;
             }

@@ -51,22 +51,26 @@ enum class Kind {
 
 struct Looked {
     Kind kind = Kind::Refused;
-    File file;         // open for reading and writing, kept from other writers while open
-    std::string path;  // the file itself, links followed
+    File file;              // open for reading and writing, kept from other writers while open
+    std::string path;       // the file itself, links followed
     bool readOnly = false;  // marked so, whether or not this process could write it anyway
     unsigned links = 1;     // its names (hard links)
     std::uint64_t size = 0;
-    std::string id;  // what tells this file from any other on the machine
+    std::string id;        // what tells this file from any other on the machine
     bool viaLink = false;  // the name is a link, or a path through one
 };
 
 // Where the system puts a separator between names of a path.
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
-inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 #else
 inline constexpr char kSeparator = '/';
-inline bool IsSeparator(char c) { return c == '/'; }
+inline bool IsSeparator(char c) {
+    return c == '/';
+}
 #endif
 
 // Looks at the name, following links one at a time with the system's rule for shared folders

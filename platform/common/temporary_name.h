@@ -63,7 +63,8 @@ inline bool IsHiddenName(const std::string& leaf, HiddenKind kind, std::size_t l
 // Whether `candidate` is a name the stream makes of `kind` for any file.
 inline bool IsAnyHiddenName(HiddenKind kind, const std::string& candidate) {
     const std::string tag = std::string(".qj~") + static_cast<char>(kind) + "~";
-    if (candidate.size() < 1 + tag.size() + kHiddenSuffixLength || candidate[0] != '.') return false;
+    if (candidate.size() < 1 + tag.size() + kHiddenSuffixLength || candidate[0] != '.')
+        return false;
     const std::size_t at = candidate.size() - kHiddenSuffixLength - tag.size();
     if (candidate.compare(at, tag.size(), tag) != 0) return false;
     for (std::size_t i = at + tag.size(); i < candidate.size(); ++i) {

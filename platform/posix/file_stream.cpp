@@ -152,8 +152,8 @@ Looked Look(const std::string& name) {
 }
 
 Made MakeNew(const std::string& path, bool own, File& file) {
-    file = File(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                       own ? 0600 : 0666));
+    file = File(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, own ? 0600 : 0666));
     if (!file.Valid()) return errno == EEXIST ? Made::NameTaken : Made::Failed;
     // Locked before anyone who clears leftovers can take it for one: a name whose lock another
     // process won was cleared meanwhile, and another is tried.
@@ -223,7 +223,8 @@ bool ReadAll(File& file, std::uint64_t most, std::string& bytes) {
     bytes.clear();
     char chunk[65536];
     for (;;) {
-        const ssize_t got = ::pread(Fd(file), chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        const ssize_t got =
+            ::pread(Fd(file), chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
@@ -251,7 +252,8 @@ bool RenameOver(File&, const std::string& from, const std::string& to) {
 }
 
 bool Remove(File& file, const std::string& path) {
-    struct stat opened {}, named{};
+    struct stat opened {
+    }, named{};
     return ::fstat(Fd(file), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
            SameFile(opened, named) && ::unlink(path.c_str()) == 0;
 }

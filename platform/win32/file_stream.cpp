@@ -4,6 +4,7 @@
 // file (a viewer, a virus scanner) keeps it from being opened so or renamed over, but only for
 // moments: each is tried again for up to 10 x 20 ms before it is refused.
 #include <windows.h>
+
 #include <aclapi.h>
 
 #include <string>
@@ -97,8 +98,8 @@ Looked Look(const std::string& name) {
     // Read-only refuses even where the system would let this process write (root under Wine).
     looked.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     looked.links = information.nNumberOfLinks;
-    looked.size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-                  information.nFileSizeLow;
+    looked.size =
+        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     looked.id = std::to_string(information.dwVolumeSerialNumber) + ":" +
                 std::to_string((static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
                                information.nFileIndexLow);
@@ -114,7 +115,7 @@ Made MakeNew(const std::string& path, bool, File& file) {
     if (file.Valid()) return Made::Made;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Made::NameTaken
-                                                                        : Made::Failed;
+                                                                       : Made::Failed;
 }
 
 bool CopyWhatItIs(const Looked& from, File& to) {
@@ -128,9 +129,9 @@ bool CopyWhatItIs(const Looked& from, File& to) {
     DWORD revision = 0;
     GetSecurityDescriptorControl(descriptor, &control, &revision);
     const SECURITY_INFORMATION what =
-        DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
-                                         ? PROTECTED_DACL_SECURITY_INFORMATION
-                                         : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
     const bool secured = SetSecurityInfo(Handle(to), SE_FILE_OBJECT, what, nullptr, nullptr, dacl,
                                          nullptr) == ERROR_SUCCESS;
     LocalFree(descriptor);
@@ -228,8 +229,8 @@ File OpenAbandoned(const std::string& path) {
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
     if (!file.Valid() || !GetFileInformationByHandle(Handle(file), &information) ||
-        (information.dwFileAttributes &
-         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) != 0 ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                         FILE_ATTRIBUTE_READONLY)) != 0 ||
         information.nNumberOfLinks != 1)
         return File();
     return file;

@@ -28,15 +28,15 @@ const std::string kLonger(20000, 'x');
 constexpr const char* kName = "gravir";
 constexpr const char* kOtherLink = "gravir-link";        // the second hard link
 constexpr const char* kLinkTarget = "elsewhere/target";  // what the symbolic link points to
-constexpr const char* kTemporaryStart = ".gravir.qj~";  // the stream's new files beside it
+constexpr const char* kTemporaryStart = ".gravir.qj~";   // the stream's new files beside it
 constexpr const char* kVictim = "victim";  // this user's file another user's link points to
 // 250 characters: a plain create takes it, a hidden name beside it would not fit unshortened.
 const std::string kLongLeaf = "elsewhere/" + std::string(250, 'L');
 // The user's own files that look like what a stream leaves behind; they stay as they are.
-const char* const kLookAlikes[] = {".gravir.original", ".gravir.12345678", ".gravir.abcdefgh",
-                                   ".ramka.backup01", ".gravir.0123456789abcdef",
-                                   ".gravir.0123456789ABCDEF.old", ".ramka.abcd1234",
-                                   "gravir.abcd1234", ".gravir-abcd1234"};
+const char* const kLookAlikes[] = {
+    ".gravir.original", ".gravir.12345678",         ".gravir.abcdefgh",
+    ".ramka.backup01",  ".gravir.0123456789abcdef", ".gravir.0123456789ABCDEF.old",
+    ".ramka.abcd1234",  "gravir.abcd1234",          ".gravir-abcd1234"};
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -362,8 +362,8 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
             EXPECT_EQ(Read(other), kOld) << other;
             kept += Read(other) == kOld ? 1 : 0;
         }
-        others += "; " + std::to_string(kept) + " of " +
-                  std::to_string(std::size(kLookAlikes)) + " look-alikes hold their own bytes";
+        others += "; " + std::to_string(kept) + " of " + std::to_string(std::size(kLookAlikes)) +
+                  " look-alikes hold their own bytes";
     }
     // Whether replaced, written in place or refused, the file is what it was: no owner, mode,
     // ACL or attribute lost, nothing granted.

@@ -23,19 +23,19 @@ enum class Situation {
     SymbolicLink,
     LinkToNowhere,  // a symbolic link to a name in an existing folder that holds no file
     HardLink,
-    FullDisk,                   // amount: the bytes left free beside the old file
-    HardLinkFullDisk,           // the same, the file having a second hard link
-    NoFileBeside,               // no inode left for a new file; amount: the bytes left free
-    FileSizeLimit,              // amount: the largest file the process may write
-    FolderNotWritable,          // and no file of that name
-    FolderNotWritableFileIs,    // the file itself may be written
-    OwnerCannotBeKept,          // the file belongs to someone the process cannot give a file to
-    PipeWithoutReader,          // the name is a named pipe nobody has open
-    PipeWithReader,             // the same, with a reader taking what comes
-    OwnLinkInSharedFolder,      // a symbolic link of this user in a sticky folder all may write
-    ForeignLinkInSharedFolder,  // the same link, made by another user
-    LeftoverOfAKilledRun,       // an earlier stream on the name was killed after writing
-    AnotherStreamRunning,       // another process's stream on the same new name is still open
+    FullDisk,                      // amount: the bytes left free beside the old file
+    HardLinkFullDisk,              // the same, the file having a second hard link
+    NoFileBeside,                  // no inode left for a new file; amount: the bytes left free
+    FileSizeLimit,                 // amount: the largest file the process may write
+    FolderNotWritable,             // and no file of that name
+    FolderNotWritableFileIs,       // the file itself may be written
+    OwnerCannotBeKept,             // the file belongs to someone the process cannot give a file to
+    PipeWithoutReader,             // the name is a named pipe nobody has open
+    PipeWithReader,                // the same, with a reader taking what comes
+    OwnLinkInSharedFolder,         // a symbolic link of this user in a sticky folder all may write
+    ForeignLinkInSharedFolder,     // the same link, made by another user
+    LeftoverOfAKilledRun,          // an earlier stream on the name was killed after writing
+    AnotherStreamRunning,          // another process's stream on the same new name is still open
     LinkChainThroughSharedFolder,  // this user's link to another user's link in a sticky
                                    // folder all may write, which points to this user's file
     KeepsWhatTheFileIs,            // "gravir" has permissions and attributes of its own (mode

@@ -5,17 +5,17 @@
 // across the replacement, a device written as it is, two processes writing the same names.
 #include "platform/ui/file_stream.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <acl/libacl.h>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -380,8 +380,7 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
         fs::create_directory(disk);
         const bool noInode = c.situation == Situation::NoFileBeside;
         const bool fewInodes = noInode || c.situation == Situation::NoJournalAnywhere;
-        const char* options =
-            fewInodes ? "size=64k,nr_inodes=8,mode=0755" : "size=64k,mode=0755";
+        const char* options = fewInodes ? "size=64k,nr_inodes=8,mode=0755" : "size=64k,mode=0755";
         if (mount("tmpfs", disk.c_str(), "tmpfs", 0, options) != 0)
             return {"cannot mount a tmpfs: " + std::string(strerror(errno)), {}, {}};
         mounts_.push_back(disk);
@@ -620,13 +619,12 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
         const std::string call =
             std::string(fault.inject).substr(0, std::string(fault.inject).find(':'));
         // The leak check of a sanitized build cannot run under ptrace.
-        const std::string command = "cd " + here.string() + " && XDG_STATE_HOME=" +
-                                    here.string() + "-state" +
+        const std::string command = "cd " + here.string() + " && XDG_STATE_HOME=" + here.string() +
+                                    "-state" +
                                     " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
                                     " strace -f -o /dev/null -e trace=" +
                                     call + " -e inject=" + fault.inject + " /proc/" +
-                                    std::to_string(getpid()) + "/exe " + kWriteGravirOnce +
-                                    " 2>&1";
+                                    std::to_string(getpid()) + "/exe " + kWriteGravirOnce + " 2>&1";
         std::FILE* child = popen(command.c_str(), "r");
         ASSERT_NE(child, nullptr);
         std::string output;
@@ -734,15 +732,16 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
     const unsigned seed = device();
     std::mt19937 random(seed);
     std::printf("seed %u\n", seed);
-    std::printf("| old size | after the kill: old / new / mixture | after the start: old / new "
-                "/ mixture | journals left |\n");
+    std::printf(
+        "| old size | after the kill: old / new / mixture | after the start: old / new "
+        "/ mixture | journals left |\n");
     for (const std::size_t size : {std::size_t{20000}, std::size_t{5000}}) {
         const std::string old(size, 'o');
         int killed[3] = {}, started[3] = {};
         int journals = 0;  // kills that left a journal for the start to act on
         for (int run = 0; run < kRuns; ++run) {
-            const fs::path here = folder_ / ("kill-" + std::to_string(size) + "-" +
-                                             std::to_string(run));
+            const fs::path here =
+                folder_ / ("kill-" + std::to_string(size) + "-" + std::to_string(run));
             fs::create_directory(here);
             WriteAll(here / "gravir", old);
             fs::create_hard_link(here / "gravir", here / "gravir-link");
@@ -751,9 +750,9 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
             const std::string command =
                 "cd " + here.string() + " && XDG_STATE_HOME=" + here.string() +
                 "-state ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-                " exec strace -f -o /dev/null -e trace=" + call + " -e inject=" + call +
-                ":delay_exit=" + std::to_string(holdMicroseconds) + " /proc/" +
-                std::to_string(getpid()) + "/exe " + kWriteGravirOnce;
+                " exec strace -f -o /dev/null -e trace=" +
+                call + " -e inject=" + call + ":delay_exit=" + std::to_string(holdMicroseconds) +
+                " /proc/" + std::to_string(getpid()) + "/exe " + kWriteGravirOnce;
             std::FILE* child = popen(command.c_str(), "r");
             ASSERT_NE(child, nullptr);
             int pid = 0;
@@ -768,15 +767,15 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
             const std::string afterKill = ReadAll(here / "gravir");
             ++killed[static_cast<int>(Classify(afterKill, old))];
             if (NamesUnder(here) > 2) ++journals;
-            const std::string start = "cd " + here.string() + " && XDG_STATE_HOME=" +
-                                      here.string() + "-state /proc/" +
+            const std::string start = "cd " + here.string() +
+                                      " && XDG_STATE_HOME=" + here.string() + "-state /proc/" +
                                       std::to_string(getpid()) + "/exe " + kStart;
             ASSERT_EQ(std::system(start.c_str()), 0);
             const std::string afterStart = ReadAll(here / "gravir");
             const Left left = Classify(afterStart, old);
             ++started[static_cast<int>(left)];
-            EXPECT_NE(left, Left::Mixture) << "run " << run << ", " << call << " held, "
-                                           << afterStart.size() << " bytes";
+            EXPECT_NE(left, Left::Mixture)
+                << "run " << run << ", " << call << " held, " << afterStart.size() << " bytes";
             EXPECT_EQ(ReadAll(here / "gravir-link"), afterStart) << "the second hard link";
             EXPECT_EQ(NamesUnder(here), 2) << "run " << run << ": a journal was left";
             EXPECT_EQ(NamesUnder(here.string() + "-state/qj-converter"), 0);

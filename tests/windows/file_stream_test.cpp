@@ -5,10 +5,10 @@
 #include "platform/ui/file_stream.h"
 
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -222,8 +222,8 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
                     nullptr, dacl, nullptr);
                 LocalFree(descriptor);
                 if (set != ERROR_SUCCESS)
-                    return {"no security descriptor can be set here: " + std::to_string(set), {},
-                            {}};
+                    return {
+                        "no security descriptor can be set here: " + std::to_string(set), {}, {}};
                 EXPECT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_HIDDEN));
                 return {};
             }

@@ -91,10 +91,12 @@ TEST_F(WindowTest, IsPaintedInTheButtonFaceColour) {
     POINT spot{AtDpi(300), AtDpi(6)};
     ClientToScreen(session_.Main(), &spot);
     COLORREF seen = CLR_INVALID;
-    WaitFor([&] {
-        seen = ScreenPixels(RECT{spot.x, spot.y, spot.x + 1, spot.y + 1}).front();
-        return seen == GetSysColor(COLOR_BTNFACE);
-    }, 5s);
+    WaitFor(
+        [&] {
+            seen = ScreenPixels(RECT{spot.x, spot.y, spot.x + 1, spot.y + 1}).front();
+            return seen == GetSysColor(COLOR_BTNFACE);
+        },
+        5s);
     EXPECT_EQ(seen, GetSysColor(COLOR_BTNFACE));
 }
 
@@ -169,11 +171,14 @@ TEST_F(WindowTest, CheckBoxesShowOnlyTheirBox) {
         // on the screen, its frame and the face around it, so is whatever of the text shows.
         box.right = beside.left;
         const auto face = [](COLORREF c) { return c == GetSysColor(COLOR_BTNFACE); };
-        EXPECT_TRUE(WaitFor([&] {
-            const std::vector<COLORREF> own = ScreenPixels(box);
-            return std::any_of(own.begin(), own.end(), face) &&
-                   !std::all_of(own.begin(), own.end(), face);
-        }, 5s)) << "the box never showed";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::vector<COLORREF> own = ScreenPixels(box);
+                return std::any_of(own.begin(), own.end(), face) &&
+                       !std::all_of(own.begin(), own.end(), face);
+            },
+            5s))
+            << "the box never showed";
         int drawn = 0;
         std::string where;
         const std::vector<COLORREF> pixels = ScreenPixels(beside);
