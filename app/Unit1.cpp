@@ -137,8 +137,8 @@ constexpr std::string_view kTargetFiles = "\\gravir ; \\ramka ";
 constexpr std::string_view kDoneMessage = "Два файла конвертированы и находятся в текущей папке!!!";
 
 // One program image into one file of the current folder; any failure leaves as ui::Exception.
-void WriteImage(const std::string& name, samples::ProgramImage image) {
-    ui::FileStream stream(name);
+void WriteImage(std::string_view name, samples::ProgramImage image) {
+    ui::FileStream stream{std::string(name)};
     stream.Write(image.start, image.length);
     stream.Close();
 }
@@ -161,7 +161,7 @@ void TForm1::Button3Click(ui::Object*) {
 void TForm1::Button5Click(ui::Object*) {
     Edit1.SetText(kSourceFiles);
     Edit2.SetText(kTargetFiles);
-    WriteImage("gravir", samples::EngravingImage());
-    WriteImage("ramka", samples::FrameImage());
+    WriteImage(kWrittenFiles[0], samples::EngravingImage());
+    WriteImage(kWrittenFiles[1], samples::FrameImage());
     ui::MessageDialog(kDoneMessage, ui::DialogKind::Custom, ui::DialogButtons::Ok);
 }

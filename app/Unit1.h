@@ -2,6 +2,7 @@
 // The converter window: its controls as named members and the three commands its buttons run.
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -29,6 +30,8 @@ class TForm1 : public ui::Form {
     void Button5Click(ui::Object* Sender);  // convert: write both sample programs
 
     static constexpr std::size_t kControlCount = 14;
+    // The files the convert command writes into the current folder, in its order.
+    static constexpr std::string_view kWrittenFiles[] = {"gravir", "ramka"};
     // Every property of the window and its controls; the constructor adds nothing to it.
     static const ui::FormDefinition<TForm1, kControlCount>& Definition();
 };

@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "platform/ui/application.h"
 #include "platform/ui/exception.h"
+#include "platform/ui/file_stream.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ int StartupFailed(ui::Application& app) {
 }  // namespace
 
 int AppMain() {
+    // A run killed while writing a file in place may have left it torn: the files the program
+    // writes get their old bytes back before anything else happens.
+    ui::RollBackInterruptedWrites(TForm1::kWrittenFiles);
     ui::Application& app = ui::Application::Instance();
     try {
         app.Initialize();

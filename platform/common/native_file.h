@@ -92,26 +92,50 @@ bool CopyWhatItIs(const Looked& from, File& to);
 bool Reserve(File& file, std::uint64_t offset, std::uint64_t count);
 bool Write(File& file, const unsigned char* bytes, std::size_t count);  // at the current end
 bool WriteAt(File& file, std::uint64_t offset, const unsigned char* bytes, std::size_t count);
-// Reads the file from its start to its end; false when that is more than `most` bytes.
+// Reads the file from its start to its end; false when that is more than `most` bytes, before
+// reading any.
 bool ReadAll(File& file, std::uint64_t most, std::string& bytes);
 bool Truncate(File& file, std::uint64_t size);
 bool Sync(File& file);
 // Flushes a rename or removal in the folder to the disk; true where the system has no such step.
 bool SyncFolder(const std::string& folder);
 // Puts the file at `from` under the name `to` in one step, replacing what `to` names.
-bool RenameOver(File& file, const std::string& from, const std::string& to);
+bool RenameOver(const std::string& from, const std::string& to);
 // Removes the name of an open file, provided `path` still names that file.
 bool Remove(File& file, const std::string& path);
 
-// Opens a file of this user's that nobody has open (locked or unshared) and that `path`
-// names directly, no link; none when any of that is not so.
-File OpenAbandoned(const std::string& path);
+// Opens a file this program left: this user's, a plain file with no other name, that `path`
+// names directly (no link), nobody has open (locked or unshared), at most `most` bytes long, and
+// that can be removed from where it is (open for writing, so a read-only medium refuses); none
+// when any of that is not so.
+File OpenAbandoned(const std::string& path, std::uint64_t most);
+
+// What a journal's file is at the next start.
+struct Reached {
+    enum class State {
+        Opened,  // a plain file, open for reading and writing, kept from other writers
+        Gone,    // nothing by that name in a folder that is there, or something not a file
+        Away,    // its folder is not there now (renamed, a medium not mounted)
+        Held,    // another program holds it
+    };
+    State state = State::Away;
+    File file;
+    std::string id;  // as Looked's
+    std::uint64_t size = 0;
+};
+// Opens the file `path` names to put old bytes back; only a plain file, never through a link
+// in its last name, never a device or a pipe.
+Reached OpenToRestore(const std::string& path);
+
+// Whether no one but this user may make or remove files in `folder`.
+bool PrivateFolder(const std::string& folder);
 std::vector<std::string> ListFolder(const std::string& folder);
 // The longest leaf name the folder takes, in UTF-8 bytes at most.
 std::size_t LongestLeaf(const std::string& folder);
 // A number that differs from process to process and from call to call.
 unsigned long long Unique();
-// This user's folder for the program's state, made when `make`; "" when there is none.
+// This user's private folder for the program's state, made when `make`; "" when there is none,
+// or when what is there is not a folder of this user's that only this user may reach.
 std::string StateFolder(bool make);
 
 }  // namespace ui::native

@@ -4,8 +4,11 @@
 // program's own, so a later run tells its own leftovers from the user's files, however alike
 // they look (".gravir.12345678", ".gravir.old"); a leaf too long to take the tag is shortened.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+
+#include "platform/common/native_file.h"
 
 namespace ui {
 
@@ -45,33 +48,29 @@ inline std::string HiddenSuffix(unsigned long long unique) {
     return suffix;
 }
 
+// One suffix after another, from the system's number (common/native_file.h's Unique()); the
+// count of suffixes made keeps two asked for in one tick of the clock apart.
+inline std::string NextHiddenSuffix() {
+    static std::atomic<unsigned long long> made{0};
+    return HiddenSuffix(native::Unique() ^ (++made << 44));
+}
+
 // Whether `candidate`, a leaf in a folder, is one the stream makes of `kind` for the file
 // `leaf`.
 inline bool IsHiddenName(const std::string& leaf, HiddenKind kind, std::size_t longest,
                          const std::string& candidate) {
     const std::string prefix = HiddenPrefix(leaf, kind, longest);
-    if (candidate.size() != prefix.size() + kHiddenSuffixLength ||
-        candidate.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < candidate.size(); ++i) {
-        const char c = candidate[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
-    }
-    return true;
+    return candidate.size() == prefix.size() + kHiddenSuffixLength &&
+           candidate.compare(0, prefix.size(), prefix) == 0 &&
+           candidate.find_first_not_of(kHiddenLetters, prefix.size()) == std::string::npos;
 }
 
-// Whether `candidate` is a name the stream makes of `kind` for any file.
-inline bool IsAnyHiddenName(HiddenKind kind, const std::string& candidate) {
-    const std::string tag = std::string(".qj~") + static_cast<char>(kind) + "~";
-    if (candidate.size() < 1 + tag.size() + kHiddenSuffixLength || candidate[0] != '.')
-        return false;
-    const std::size_t at = candidate.size() - kHiddenSuffixLength - tag.size();
-    if (candidate.compare(at, tag.size(), tag) != 0) return false;
-    for (std::size_t i = at + tag.size(); i < candidate.size(); ++i) {
-        const char c = candidate[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
-    }
-    return true;
+// The one name of the journal kept beside `leaf`, which a start opens without listing the
+// folder: ".<leaf>.qj~j~journal" (a word no suffix of HiddenSuffix's length is). "" when the
+// leaf would have to be cut to take it, since two leaves cut alike would share one journal.
+inline std::string BesideJournalName(const std::string& leaf, std::size_t longest) {
+    if (leaf.empty() || leaf.size() + kHiddenOverhead > longest) return {};
+    return HiddenPrefix(leaf, HiddenKind::Journal, longest) + "journal";
 }
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 
 #include "platform/posix/command_line.h"
 #include "platform/ui/application.h"
-#include "platform/ui/file_stream.h"
 
 int main(int argc, char** argv) {
     // Before any GUI: --help and --version must work where there is no display.
@@ -21,7 +20,5 @@ int main(int argc, char** argv) {
     // program then ends as it does when it loses its display) or a pipe's reader.
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
-    // A run killed while writing a file in place left it torn: it gets its old bytes back first.
-    ui::RollBackInterruptedWrites();
     return AppMain();
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "platform/common/native_file.h"
+#include "platform/common/path.h"
 
 namespace ui::native {
 
@@ -221,6 +222,9 @@ bool WriteAt(File& file, std::uint64_t offset, const unsigned char* bytes, std::
 
 bool ReadAll(File& file, std::uint64_t most, std::string& bytes) {
     bytes.clear();
+    struct stat status {};
+    if (::fstat(Fd(file), &status) != 0 || static_cast<std::uint64_t>(status.st_size) > most)
+        return false;
     char chunk[65536];
     for (;;) {
         const ssize_t got =
@@ -247,7 +251,7 @@ bool SyncFolder(const std::string& folder) {
     return !opened.Valid() || ::fsync(Fd(opened)) == 0 || errno == EINVAL;
 }
 
-bool RenameOver(File&, const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -258,14 +262,55 @@ bool Remove(File& file, const std::string& path) {
            SameFile(opened, named) && ::unlink(path.c_str()) == 0;
 }
 
-File OpenAbandoned(const std::string& path) {
-    File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+File OpenAbandoned(const std::string& path, std::uint64_t most) {
+    // What the name is decides whether it is opened at all: a pipe or a device is no one's
+    // leftover, and opening either may do something.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return File();
+    File file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
     if (!file.Valid() || ::flock(Fd(file), LOCK_EX | LOCK_NB) != 0 ||
-        ::fstat(Fd(file), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_uid != ::geteuid() || status.st_nlink != 1)
+        ::fstat(Fd(file), &status) != 0 || !SameFile(status, named) ||
+        status.st_uid != ::geteuid() || status.st_nlink != 1 ||
+        static_cast<std::uint64_t>(status.st_size) > most ||
+        ::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return File();
     return file;
+}
+
+Reached OpenToRestore(const std::string& path) {
+    Reached reached;
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+        struct stat folder {};
+        const bool folderThere = errno == ENOENT && ::stat(FolderOf(path).c_str(), &folder) == 0 &&
+                                 S_ISDIR(folder.st_mode);
+        reached.state = folderThere ? Reached::State::Gone : Reached::State::Away;
+        return reached;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        reached.state = Reached::State::Gone;
+        return reached;
+    }
+    reached.file =
+        File(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (!reached.file.Valid() || ::flock(Fd(reached.file), LOCK_EX | LOCK_NB) != 0 ||
+        ::fstat(Fd(reached.file), &status) != 0 || !SameFile(status, named)) {
+        reached.state = Reached::State::Held;
+        reached.file.Close();
+        return reached;
+    }
+    reached.state = Reached::State::Opened;
+    reached.id = IdOf(status);
+    reached.size = static_cast<std::uint64_t>(status.st_size);
+    return reached;
+}
+
+bool PrivateFolder(const std::string& folder) {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {
@@ -302,7 +347,10 @@ std::string StateFolder(bool make) {
     const std::string folder = base + "/qj-converter";
     struct stat status {};
     if (::lstat(folder.c_str(), &status) == 0)
-        return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() ? folder : std::string();
+        return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+                       (status.st_mode & (S_IRWXG | S_IRWXO)) == 0
+                   ? folder
+                   : std::string();
     if (!make) return {};
     // The base as the XDG rules ask (0700), then the program's own folder in it.
     for (std::size_t slash = base.find('/', 1); slash != std::string::npos;

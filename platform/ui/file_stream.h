@@ -8,12 +8,14 @@
 // cannot create in) it is written in place, into room reserved first, with its old bytes kept
 // in memory and in a journal on the disk (beside it, or in the user's state folder) until the new
 // ones are: a failure writes them back at once, a kill at the next start
-// (RollBackInterruptedWrites). Links are followed one at a time, each under the system's rule
+// (RollBackInterruptedWrites), but only while the file still holds what that write left. Links are followed one at a time, each under the system's rule
 // for shared folders. Every failure raises ui::Exception naming the file exactly as passed.
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -22,8 +24,9 @@ class FileStream {
     // Raises "Cannot create file <name>" before anything is written when the name is a folder, a
     // read-only file, a file another process holds, a pipe nobody reads, a link another user
     // planted in a shared folder (at any step of a chain), a file to be written in place that is
-    // too large to keep a copy of (over 64 MiB) or whose old bytes no journal can be made for,
-    // or a name that cannot be made.
+    // too large to keep a copy of (over 64 MiB) or whose old bytes no journal can be made for
+    // (an earlier write's journal still beside it among the reasons), or a name that cannot be
+    // made.
     explicit FileStream(const std::string& name);
     // Puts what was written in place as Close() does, unless a write failed; errors are not
     // reported here.
@@ -32,7 +35,8 @@ class FileStream {
     FileStream& operator=(const FileStream&) = delete;
 
     // Writes all `count` bytes or raises "Cannot write file <name>", having removed what it had
-    // written and left the name as it was; returns the count written.
+    // written and left the name as it was; returns the count written. In place, the old and the
+    // new bytes together may not pass 64 MiB, the most a journal carries.
     std::size_t Write(const void* buffer, std::size_t count);
 
     // Flushes what was written to the disk and puts it under the name in one step; raises
@@ -51,9 +55,10 @@ class FileStream {
     std::unique_ptr<State, StateDeleter> state_;
 };
 
-// Puts back the old bytes of every file a killed stream left half written in place: those whose
-// journal is in the current folder or in the user's state folder and no running stream holds.
-// The program calls it as it starts, before anything can be written.
-void RollBackInterruptedWrites();
+// Puts back the old bytes of the files a killed stream left torn in place, and of no others: the
+// files `names` of the current folder, by the journal beside each, and those whose journal is in
+// the user's state folder; each only while it holds that write's mixture of old and new bytes.
+// The program calls it as it starts, with the names it writes, before anything can be written.
+void RollBackInterruptedWrites(std::span<const std::string_view> names);
 
 }  // namespace ui

@@ -2,7 +2,8 @@
 // (the stream's own new files share deletion only, so that they can be renamed), so a file of
 // the stream's name that opens without sharing was left by a killed run. A program reading the
 // file (a viewer, a virus scanner) keeps it from being opened so or renamed over, but only for
-// moments: each is tried again for up to 10 x 20 ms before it is refused.
+// moments: each is tried again for up to 10 x 20 ms before it is refused. A refusal for any
+// other reason (a read-only file, a folder, no right) is given at once.
 #include <windows.h>
 
 #include <aclapi.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/common/native_file.h"
+#include "platform/common/path.h"
 #include "platform/win32/text.h"
 
 namespace ui::native {
@@ -29,10 +31,47 @@ File Own(HANDLE handle) {
 }
 
 // Whether `error` says the file is open elsewhere; after a pause it is worth another try.
-bool HeldForAMoment(DWORD error) {
-    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+// Replacing a file that another program has open is refused as "access denied" as well, so a
+// rename (whose target was found writable a moment ago) waits for that too.
+bool HeldForAMoment(DWORD error, bool renaming) {
+    if (error != ERROR_SHARING_VIOLATION && !(renaming && error == ERROR_ACCESS_DENIED))
+        return false;
     Sleep(20);
     return true;
+}
+
+// Whether what `handle` is open on belongs to this user: its owner is the user, or the owner this
+// user's new files get (an administrator's may be the administrators' group).
+bool OwnedByThisUser(HANDLE handle) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool mine = false;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        alignas(TOKEN_USER) unsigned char user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+        alignas(TOKEN_OWNER) unsigned char usual[sizeof(TOKEN_OWNER) + SECURITY_MAX_SID_SIZE];
+        DWORD size = 0;
+        mine = (GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+                EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid)) ||
+               (GetTokenInformation(token, TokenOwner, usual, sizeof usual, &size) &&
+                EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(usual)->Owner));
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return mine;
+}
+
+std::string IdOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return std::to_string(information.dwVolumeSerialNumber) + ":" +
+           std::to_string((static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                          information.nFileIndexLow);
+}
+
+std::uint64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
 }
 
 // The file a handle is open on, with links resolved; `fallback` when the system cannot say.
@@ -75,7 +114,7 @@ Looked Look(const std::string& name) {
     for (int attempt = 0; attempt < kRetries; ++attempt) {
         file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || !HeldForAMoment(GetLastError())) break;
+        if (file != INVALID_HANDLE_VALUE || !HeldForAMoment(GetLastError(), false)) break;
     }
     if (file == INVALID_HANDLE_VALUE) {
         // Nothing by that name: a new file, unless the folder or the name itself is wrong.
@@ -91,18 +130,18 @@ Looked Look(const std::string& name) {
     if (!GetFileInformationByHandle(file, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return looked;
-    const std::wstring final = FinalPathOf(file, wide);
-    looked.viaLink = final != wide && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    looked.path = win32::Narrow(final);
+    // Whether the name is a link is asked of the name itself: the handle is open on what the
+    // link reaches, never a link.
+    const DWORD named = GetFileAttributesW(wide.c_str());
+    looked.viaLink =
+        named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    looked.path = win32::Narrow(FinalPathOf(file, wide));
     looked.kind = Kind::Regular;
     // Read-only refuses even where the system would let this process write (root under Wine).
     looked.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     looked.links = information.nNumberOfLinks;
-    looked.size =
-        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    looked.id = std::to_string(information.dwVolumeSerialNumber) + ":" +
-                std::to_string((static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                               information.nFileIndexLow);
+    looked.size = SizeOf(information);
+    looked.id = IdOf(information);
     return looked;
 }
 
@@ -182,7 +221,10 @@ bool WriteAt(File& file, std::uint64_t offset, const unsigned char* bytes, std::
 
 bool ReadAll(File& file, std::uint64_t most, std::string& bytes) {
     bytes.clear();
-    if (!MoveTo(Handle(file), 0)) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(Handle(file), &size) || static_cast<std::uint64_t>(size.QuadPart) > most ||
+        !MoveTo(Handle(file), 0))
+        return false;
     char chunk[65536];
     for (;;) {
         DWORD got = 0;
@@ -205,14 +247,14 @@ bool SyncFolder(const std::string&) {
     return true;  // a rename with MOVEFILE_WRITE_THROUGH is on the disk when it returns
 }
 
-bool RenameOver(File&, const std::string& from, const std::string& to) {
+bool RenameOver(const std::string& from, const std::string& to) {
     const std::wstring source = win32::Widen(from), target = win32::Widen(to);
     for (int attempt = 0; attempt < kRetries; ++attempt) {
         // One rename, so that the name is never without a file.
         if (MoveFileExW(source.c_str(), target.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
-        if (!HeldForAMoment(GetLastError())) break;
+        if (!HeldForAMoment(GetLastError(), true)) break;
     }
     return false;
 }
@@ -224,16 +266,57 @@ bool Remove(File& file, const std::string&) {
                                       sizeof disposition) != FALSE;
 }
 
-File OpenAbandoned(const std::string& path) {
-    File file = Own(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | DELETE, 0, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+File OpenAbandoned(const std::string& path, std::uint64_t most) {
+    // For writing too, so that a medium that cannot remove it refuses here.
+    File file = Own(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!file.Valid() || !GetFileInformationByHandle(Handle(file), &information) ||
+    if (!file.Valid() || GetFileType(Handle(file)) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(Handle(file), &information) ||
         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
                                          FILE_ATTRIBUTE_READONLY)) != 0 ||
-        information.nNumberOfLinks != 1)
+        information.nNumberOfLinks != 1 || SizeOf(information) > most ||
+        !OwnedByThisUser(Handle(file)))
         return File();
     return file;
+}
+
+Reached OpenToRestore(const std::string& path) {
+    Reached reached;
+    reached.file = Own(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!reached.file.Valid()) {
+        const DWORD error = GetLastError();
+        reached.state = error == ERROR_FILE_NOT_FOUND      ? Reached::State::Gone
+                        : error == ERROR_SHARING_VIOLATION ? Reached::State::Held
+                                                           : Reached::State::Away;
+        return reached;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(Handle(reached.file)) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(Handle(reached.file), &information) ||
+        (information.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        reached.file.Close();
+        reached.state = Reached::State::Gone;
+        return reached;
+    }
+    reached.state = Reached::State::Opened;
+    reached.id = IdOf(information);
+    reached.size = SizeOf(information);
+    return reached;
+}
+
+bool PrivateFolder(const std::string& folder) {
+    File opened = Own(
+        CreateFileW(win32::Widen(folder).c_str(), READ_CONTROL,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    return opened.Valid() && GetFileInformationByHandle(Handle(opened), &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+           OwnedByThisUser(Handle(opened));
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {
@@ -264,11 +347,11 @@ std::string StateFolder(bool make) {
     const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return {};
     const std::wstring folder = std::wstring(base, length) + L"\\qj-converter";
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? win32::Narrow(folder) : std::string();
+    const std::string narrow = win32::Narrow(folder);
+    if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return PrivateFolder(narrow) ? narrow : std::string();
     if (!make || !CreateDirectoryW(folder.c_str(), nullptr)) return {};
-    return win32::Narrow(folder);
+    return narrow;
 }
 
 }  // namespace ui::native

@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/exception.h"
@@ -104,6 +105,9 @@ class ContractPlatform {
 
 // Defined by each backend's test: a fresh platform for one case.
 std::unique_ptr<ContractPlatform> MakeContractPlatform();
+
+// The names the program writes, whose journals its start settles.
+inline constexpr std::string_view kWrittenNames[] = {"gravir", "ramka"};
 
 // The image every case writes: the size of the larger sample, zeros included.
 const std::string& Image();

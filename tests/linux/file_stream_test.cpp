@@ -793,7 +793,7 @@ TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], kWriteGravirOnce) == 0) return WriteGravirOnce();
     if (argc == 2 && std::strcmp(argv[1], kStart) == 0) {
-        ui::RollBackInterruptedWrites();
+        ui::RollBackInterruptedWrites(file_stream_contract::kWrittenNames);
         return 0;
     }
     testing::InitGoogleTest(&argc, argv);

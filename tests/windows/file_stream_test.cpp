@@ -487,7 +487,7 @@ TEST_F(FileStreamTest, AKilledWriteInPlaceIsPutBackAtTheNextStart) {
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names.size(), 4u) << "gravir, its second link, the state folder and one journal";
 
-    ui::RollBackInterruptedWrites();
+    ui::RollBackInterruptedWrites(file_stream_contract::kWrittenNames);
 
     EXPECT_TRUE(ReadAll("gravir") == old) << "gravir is not its old bytes";
     EXPECT_TRUE(ReadAll("gravir-link") == old) << "the second link is not the old bytes";
