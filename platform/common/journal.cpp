@@ -89,9 +89,11 @@ class Reader {
 
 namespace journal {
 
-std::string Header(const std::string& id, const std::string& path, const std::string& oldBytes) {
+std::string Header(const std::string& id, const std::string& folderId, const std::string& path,
+                   const std::string& oldBytes) {
     std::string body(1, kHeaderKind);
     PutText(body, id);
+    PutText(body, folderId);
     PutText(body, path);
     PutText(body, oldBytes);
     return std::string(kMagic) + Framed(body);
@@ -109,15 +111,16 @@ Read Parse(std::string_view bytes, JournalRecord& record) {
         return kMagic.substr(0, bytes.size()) == bytes ? Read::Making : Read::NotOurs;
     if (bytes.substr(0, kMagic.size()) != kMagic) return Read::NotOurs;
     Reader reader(bytes.substr(kMagic.size()));
-    std::string_view header, id, path, old;
+    std::string_view header, id, folderId, path, old;
     if (!reader.Record(header)) return Read::Making;
     // A whole header that says something else was not written by this program.
     if (header.empty() || header[0] != kHeaderKind) return Read::NotOurs;
     Reader fields(header.substr(1));
-    if (!fields.Text(kLongestId, id) || !fields.Text(kLongestJournalPath, path) ||
-        !fields.Text(kLargestJournalPayload, old) || !fields.AtEnd())
+    if (!fields.Text(kLongestId, id) || !fields.Text(kLongestId, folderId) ||
+        !fields.Text(kLongestJournalPath, path) || !fields.Text(kLargestJournalPayload, old) ||
+        !fields.AtEnd())
         return Read::NotOurs;
-    record = {std::string(id), std::string(path), std::string(old), {}};
+    record = {std::string(id), std::string(folderId), std::string(path), std::string(old), {}};
     std::size_t pieces = 0;
     std::string_view body, piece;
     while (!reader.AtEnd() && reader.Record(body)) {
@@ -175,10 +178,11 @@ bool Journal::Make(const native::Looked& file, const std::string& name,
     if (oldBytes.size() > kLargestJournalPayload || file.path.size() > kLongestJournalPath ||
         file.id.size() > kLongestId)
         return false;
-    const std::string header = journal::Header(file.id, file.path, oldBytes);
+    const std::string folder = FolderOf(file.path);
+    const std::string header =
+        journal::Header(file.id, native::FolderId(folder), file.path, oldBytes);
     carried_ = oldBytes.size();
     pieces_ = 0;
-    const std::string folder = FolderOf(file.path);
     const std::string beside = BesideJournalName(name, native::LongestLeaf(folder));
     if (!file.viaLink && LeafOf(name) == name && !beside.empty() && native::PrivateFolder(folder)) {
         switch (MakeIn(folder, beside, header)) {
@@ -249,12 +253,21 @@ void Settle(const std::string& journalPath, const std::string* beside) {
         case journal::Read::Kept:
             break;
     }
-    native::Reached file = native::OpenToRestore(beside != nullptr ? *beside : record.path);
+    const std::string path = beside != nullptr ? *beside : record.path;
+    native::Reached file = native::OpenToRestore(path);
     switch (file.state) {
         case native::Reached::State::Away:
         case native::Reached::State::Held:
             return;
-        case native::Reached::State::Gone:
+        case native::Reached::State::Missing:
+            // Beside, its folder is the journal's own; elsewhere, a folder that is not the one
+            // the file was in (a mount point without its medium) may still get it back.
+            if (beside == nullptr &&
+                (record.folderId.empty() || native::FolderId(FolderOf(path)) != record.folderId))
+                return;
+            RemoveJournal(journalFile, journalPath);
+            return;
+        case native::Reached::State::Other:
             RemoveJournal(journalFile, journalPath);
             return;
         case native::Reached::State::Opened:

@@ -15,9 +15,9 @@
 //     writes, in a folder others may write to, not of this format): not read, left as it is;
 //   one it cannot remove (a read-only medium): not read either, so that none is applied twice;
 //   MAKING: removed;
-//   KEPT, its file out of reach (its folder is not there: renamed, a medium not mounted) or
-//     held by another program: kept for a later start;
-//   KEPT, its file gone from a folder that is there, or another file under the name: removed;
+//   KEPT, its file out of reach (its folder is not there, or is another one: renamed, a medium
+//     not mounted) or held by another program: kept for a later start;
+//   KEPT, its file gone from the folder it was in, or another file under the name: removed;
 //   KEPT, the file holds the old bytes or all of the new ones: removed, the file left;
 //   KEPT, the file torn by that write (each byte the old or the new one at its offset, its size
 //     one the write could give it): the old bytes put back and synced, then removed;
@@ -51,6 +51,7 @@ inline constexpr std::uint64_t kLargestJournal = kLargestJournalPayload + 1024 *
 // What a journal says, read back.
 struct JournalRecord {
     std::string id;        // the file's identity when the write began
+    std::string folderId;  // its folder's, to tell a file removed from a medium not mounted
     std::string path;      // the file itself, links followed, as the writer reached it
     std::string oldBytes;  // all of it
     std::string newBytes;  // every piece recorded, in order from offset 0
@@ -59,8 +60,10 @@ struct JournalRecord {
 // The journal's format, apart from any file: what the writer puts and what a start reads back.
 namespace journal {
 
-// The magic and the header record: the file's identity and path and its old bytes.
-std::string Header(const std::string& id, const std::string& path, const std::string& oldBytes);
+// The magic and the header record: the identities of the file and its folder, its path and its
+// old bytes.
+std::string Header(const std::string& id, const std::string& folderId, const std::string& path,
+                   const std::string& oldBytes);
 // The record of `count` new bytes about to be written at `offset`.
 std::string Piece(std::uint64_t offset, const unsigned char* bytes, std::size_t count);
 

@@ -113,10 +113,11 @@ File OpenAbandoned(const std::string& path, std::uint64_t most);
 // What a journal's file is at the next start.
 struct Reached {
     enum class State {
-        Opened,  // a plain file, open for reading and writing, kept from other writers
-        Gone,    // nothing by that name in a folder that is there, or something not a file
-        Away,    // its folder is not there now (renamed, a medium not mounted)
-        Held,    // another program holds it
+        Opened,   // a plain file, open for reading and writing, kept from other writers
+        Missing,  // nothing by that name (its folder may be another one now: FolderId tells)
+        Other,    // something under the name that is not a plain file: a link, a folder
+        Away,     // the folder is not there, or cannot be looked into now
+        Held,     // another program holds it
     };
     State state = State::Away;
     File file;
@@ -126,6 +127,10 @@ struct Reached {
 // Opens the file `path` names to put old bytes back; only a plain file, never through a link
 // in its last name, never a device or a pipe.
 Reached OpenToRestore(const std::string& path);
+
+// What tells the folder from any other on the machine, as Looked's id does a file; "" when it
+// cannot be opened.
+std::string FolderId(const std::string& folder);
 
 // Whether no one but this user may make or remove files in `folder`.
 bool PrivateFolder(const std::string& folder);

@@ -9,11 +9,13 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/common/native_file.h"
 #include "platform/common/path.h"
@@ -102,8 +104,19 @@ std::string Absolute(const std::string& path) {
     return absolute;
 }
 
-std::string IdOf(const struct stat& status) {
-    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+// The file system's own identity where it has one (a disk's, kept however it is mounted again,
+// whatever device number it gets) or else its device, and the file's inode.
+std::string IdOf(const File& file, const struct stat& status) {
+    struct statfs system {};
+    std::string id;
+    int parts[2] = {};
+    if (::fstatfs(Fd(file), &system) == 0) std::memcpy(parts, &system.f_fsid, sizeof parts);
+    if (parts[0] != 0 || parts[1] != 0)
+        id = "fs " + std::to_string(static_cast<unsigned>(parts[0])) + "." +
+             std::to_string(static_cast<unsigned>(parts[1]));
+    else
+        id = "dev " + std::to_string(status.st_dev);
+    return id + ":" + std::to_string(status.st_ino);
 }
 
 // Opens a pipe for writing without waiting for a reader: with none, there is no one to take
@@ -148,7 +161,7 @@ Looked Look(const std::string& name) {
     looked.readOnly = (status.st_mode & kAnyoneMayWrite) == 0;
     looked.links = static_cast<unsigned>(status.st_nlink);
     looked.size = static_cast<std::uint64_t>(status.st_size);
-    looked.id = IdOf(status);
+    looked.id = IdOf(looked.file, status);
     return looked;
 }
 
@@ -282,14 +295,11 @@ Reached OpenToRestore(const std::string& path) {
     Reached reached;
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
-        struct stat folder {};
-        const bool folderThere = errno == ENOENT && ::stat(FolderOf(path).c_str(), &folder) == 0 &&
-                                 S_ISDIR(folder.st_mode);
-        reached.state = folderThere ? Reached::State::Gone : Reached::State::Away;
+        reached.state = errno == ENOENT ? Reached::State::Missing : Reached::State::Away;
         return reached;
     }
     if (!S_ISREG(named.st_mode)) {
-        reached.state = Reached::State::Gone;
+        reached.state = Reached::State::Other;
         return reached;
     }
     reached.file =
@@ -302,9 +312,16 @@ Reached OpenToRestore(const std::string& path) {
         return reached;
     }
     reached.state = Reached::State::Opened;
-    reached.id = IdOf(status);
+    reached.id = IdOf(reached.file, status);
     reached.size = static_cast<std::uint64_t>(status.st_size);
     return reached;
+}
+
+std::string FolderId(const std::string& folder) {
+    const File opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (!opened.Valid() || ::fstat(Fd(opened), &status) != 0) return {};
+    return IdOf(opened, status);
 }
 
 bool PrivateFolder(const std::string& folder) {

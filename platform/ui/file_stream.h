@@ -8,8 +8,9 @@
 // cannot create in) it is written in place, into room reserved first, with its old bytes kept
 // in memory and in a journal on the disk (beside it, or in the user's state folder) until the new
 // ones are: a failure writes them back at once, a kill at the next start
-// (RollBackInterruptedWrites), but only while the file still holds what that write left. Links are followed one at a time, each under the system's rule
-// for shared folders. Every failure raises ui::Exception naming the file exactly as passed.
+// (RollBackInterruptedWrites), but only while the file still holds what that write left. Links are
+// followed one at a time, each under the system's rule for shared folders. Every failure raises
+// ui::Exception naming the file exactly as passed.
 
 #include <cstddef>
 #include <memory>

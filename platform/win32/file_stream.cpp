@@ -287,7 +287,7 @@ Reached OpenToRestore(const std::string& path) {
                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!reached.file.Valid()) {
         const DWORD error = GetLastError();
-        reached.state = error == ERROR_FILE_NOT_FOUND      ? Reached::State::Gone
+        reached.state = error == ERROR_FILE_NOT_FOUND      ? Reached::State::Missing
                         : error == ERROR_SHARING_VIOLATION ? Reached::State::Held
                                                            : Reached::State::Away;
         return reached;
@@ -298,7 +298,7 @@ Reached OpenToRestore(const std::string& path) {
         (information.dwFileAttributes &
          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         reached.file.Close();
-        reached.state = Reached::State::Gone;
+        reached.state = Reached::State::Other;
         return reached;
     }
     reached.state = Reached::State::Opened;
@@ -307,11 +307,23 @@ Reached OpenToRestore(const std::string& path) {
     return reached;
 }
 
+// A folder opened to be asked about, not to be changed.
+File OpenFolder(const std::string& folder) {
+    return Own(CreateFileW(win32::Widen(folder).c_str(), READ_CONTROL,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr));
+}
+
+std::string FolderId(const std::string& folder) {
+    const File opened = OpenFolder(folder);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!opened.Valid() || !GetFileInformationByHandle(Handle(opened), &information)) return {};
+    return IdOf(information);
+}
+
 bool PrivateFolder(const std::string& folder) {
-    File opened = Own(
-        CreateFileW(win32::Widen(folder).c_str(), READ_CONTROL,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const File opened = OpenFolder(folder);
     BY_HANDLE_FILE_INFORMATION information{};
     return opened.Valid() && GetFileInformationByHandle(Handle(opened), &information) &&
            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&

@@ -1,6 +1,7 @@
 // The file stream's one table of cases, one test per case: after each, every name holds either
 // what it held before or the complete new image (as the case states), and nothing was left
-// behind. Then a reader polling the names while converts replace them.
+// behind; after a killed convert, the start puts back only what that convert left torn. Then a
+// reader polling the names while converts replace them.
 #include "tests/common/file_stream_contract.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/common/journal.h"
+#include "platform/common/native_file.h"
 #include "platform/ui/exception.h"
 #include "platform/ui/file_stream.h"
 #include "tests/common/scratch_folder.h"
@@ -29,7 +32,11 @@ constexpr const char* kName = "gravir";
 constexpr const char* kOtherLink = "gravir-link";        // the second hard link
 constexpr const char* kLinkTarget = "elsewhere/target";  // what the symbolic link points to
 constexpr const char* kTemporaryStart = ".gravir.qj~";   // the stream's new files beside it
-constexpr const char* kVictim = "victim";  // this user's file another user's link points to
+constexpr const char* kVictim = "victim";                // this user's file that nothing may touch
+const std::string kVictimBytes = "the victim's own bytes\n";
+const std::string kUsersBytes = "the user's newer file\n";
+constexpr const char* kJournal = ".gravir.qj~j~journal";  // the one journal beside "gravir"
+constexpr unsigned long long kOversized = 10ull << 30;    // a sparse journal look-alike
 // 250 characters: a plain create takes it, a hidden name beside it would not fit unshortened.
 const std::string kLongLeaf = "elsewhere/" + std::string(250, 'L');
 // The user's own files that look like what a stream leaves behind; they stay as they are.
@@ -57,8 +64,23 @@ std::set<std::string> NamesUnder(const fs::path& folder) {
     return names;
 }
 
+// How many of the stream's new files for "gravir" the current folder holds.
+int NewFilesOfGravir() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(".gravir.qj~n~", 0) == 0) ++count;
+    return count;
+}
+
+// The contents a case knows by sight.
+struct Known {
+    std::string old;
+    std::string mixture;  // what a killed write in place leaves over `old`
+    std::string users;    // what the user left after the kill
+};
+
 // What a name holds, in words, so that a failure says what went wrong.
-std::string Describe(const fs::path& path, const std::string& old) {
+std::string Describe(const fs::path& path, const Known& known) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status)) return "nothing";
@@ -66,7 +88,9 @@ std::string Describe(const fs::path& path, const std::string& old) {
     if (fs::is_fifo(status)) return "a named pipe";
     const std::string bytes = Read(path);
     if (bytes == Image()) return "the new image";
-    if (!old.empty() && bytes == old) return "its old content";
+    if (!known.old.empty() && bytes == known.old) return "its old content";
+    if (!known.users.empty() && bytes == known.users) return "what the user left";
+    if (!known.mixture.empty() && bytes == known.mixture) return "the killed write's mixture";
     if (bytes.empty()) return "an empty file";
     return "something else (" + std::to_string(bytes.size()) + " bytes)";
 }
@@ -85,38 +109,71 @@ std::string Words(Holds holds) {
             return "a folder";
         case Holds::Pipe:
             return "a named pipe";
+        case Holds::KilledMixture:
+            return "the killed write's mixture";
+        case Holds::UsersBytes:
+            return "what the user left";
     }
     return "?";
 }
 
-bool HasOldFile(Situation s) {
-    switch (s) {
-        case Situation::NewFile:
-        case Situation::FolderOfThatName:
-        case Situation::FolderNotWritable:
-        case Situation::PipeWithoutReader:
-        case Situation::PipeWithReader:
-        case Situation::AnotherStreamRunning:
-        case Situation::LinkToNowhere:
-        case Situation::LinkToLongName:
-        case Situation::LinkChainThroughSharedFolder:
-            return false;
-        default:
-            return true;
-    }
-}
+// What each situation is made of before the platform's part; a situation not listed has an
+// old "gravir" of its own and nothing more.
+struct Traits {
+    Situation situation;
+    bool oldFile;         // "gravir" holds the old content first
+    bool longer;          // that content is longer than the image: its end must go
+    bool symbolicLink;    // "gravir" is a link to elsewhere/target
+    bool secondHardLink;  // "gravir-link" is a second name of the file
+    bool killedFirst;     // a convert is killed while "gravir" is torn before the platform's part
+};
 
-bool IsSymbolicLink(Situation s) {
-    return s == Situation::SymbolicLink || s == Situation::LinkToNowhere ||
-           s == Situation::OwnLinkInSharedFolder || s == Situation::ForeignLinkInSharedFolder;
-}
+// clang-format off
+constexpr Traits kTraits[] = {
+    // situation                        old    longer symlink hard   killed
+    {Situation::NewFile,                false, false, false,  false, false},
+    {Situation::LongerFile,             true,  true,  false,  false, false},
+    {Situation::FolderOfThatName,       false, false, false,  false, false},
+    {Situation::SymbolicLink,           true,  false, true,   false, false},
+    {Situation::LinkToNowhere,          false, false, true,   false, false},
+    {Situation::HardLink,               true,  true,  false,  true,  false},
+    {Situation::HardLinkFullDisk,       true,  false, false,  true,  false},
+    {Situation::FolderNotWritable,      false, false, false,  false, false},
+    {Situation::FolderNotWritableFileIs, true, true,  false,  false, false},
+    {Situation::OwnerCannotBeKept,      true,  true,  false,  false, false},
+    {Situation::PipeWithoutReader,      false, false, false,  false, false},
+    {Situation::PipeWithReader,         false, false, false,  false, false},
+    {Situation::OwnLinkInSharedFolder,  true,  false, true,   false, false},
+    {Situation::ForeignLinkInSharedFolder, true, false, true, false, false},
+    {Situation::AnotherStreamRunning,   false, false, false,  false, false},
+    {Situation::LinkChainThroughSharedFolder, false, false, false, false, false},
+    {Situation::LinkToLongName,         false, false, false,  false, false},
+    {Situation::NoJournalAnywhere,      true,  false, false,  true,  false},
+    {Situation::KilledInPlace,          true,  true,  false,  true,  true},
+    {Situation::KilledThenUserWrote,    true,  true,  false,  true,  true},
+    {Situation::KilledFolderRenamed,    true,  true,  false,  true,  true},
+    {Situation::KilledMediumAway,       false, true,  false,  false, false},
+    {Situation::KilledInNewlineFolder,  true,  true,  false,  true,  true},
+    {Situation::KilledJournalStuck,     true,  true,  false,  true,  true},
+    {Situation::KilledThroughLink,      true,  true,  true,   false, true},
+    {Situation::PlantedJournal,         true,  true,  false,  false, false},
+    {Situation::PlantedOldJournals,     true,  true,  false,  false, false},
+    {Situation::ForeignJournal,         true,  true,  false,  false, false},
+    {Situation::OversizedJournalNames,  true,  true,  false,  false, false},
+};
+// clang-format on
 
-bool HasSecondHardLink(Situation s) {
-    return s == Situation::HardLink || s == Situation::HardLinkFullDisk ||
-           s == Situation::NoJournalAnywhere;
+Traits TraitsOf(Situation s) {
+    for (const Traits& traits : kTraits)
+        if (traits.situation == s) return traits;
+    return {s, true, false, false, false, false};
 }
 
 }  // namespace
+
+void Start() {
+    ui::RollBackInterruptedWrites(kWrittenNames);
+}
 
 const std::string& Image() {
     static const std::string image = [] {
@@ -228,6 +285,53 @@ const std::vector<Case>& Cases() {
          S::LeftoverOfAKilledRun, 0, St::WriteAndClose, O::Written, H::NewImage, P::Replaced},
         {"AnotherStreamRunning", "another process's stream still open: its file is kept",
          S::AnotherStreamRunning, 0, St::WriteAndClose, O::Written, H::NewImage, P::NotChecked},
+        // The start after a convert killed while it wrote "gravir" in place.
+        {"KilledInPlace", "killed while torn: the start puts the old bytes back",
+         S::KilledInPlace, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"KilledThenOverwritten", "killed, then the user wrote the file anew: left as it is",
+         S::KilledThenUserWrote, static_cast<unsigned>(UserChange::Overwrote), St::Start,
+         O::Written, H::UsersBytes, P::NotChecked},
+        {"KilledThenCopiedOver", "killed, then the user copied another file over it: left",
+         S::KilledThenUserWrote, static_cast<unsigned>(UserChange::CopiedOver), St::Start,
+         O::Written, H::UsersBytes, P::NotChecked},
+        {"KilledThenCut", "killed, then the user cut the file short: left",
+         S::KilledThenUserWrote, static_cast<unsigned>(UserChange::Cut), St::Start, O::Written,
+         H::UsersBytes, P::NotChecked},
+        {"KilledThenWrittenInto", "killed, then the user wrote bytes into the mixture: left",
+         S::KilledThenUserWrote, static_cast<unsigned>(UserChange::WroteInto), St::Start,
+         O::Written, H::UsersBytes, P::NotChecked},
+        {"KilledThenMadeAnew", "killed, then the user removed both names and made a new file: left",
+         S::KilledThenUserWrote, static_cast<unsigned>(UserChange::RemovedAndMadeAnew), St::Start,
+         O::Written, H::UsersBytes, P::NotChecked},
+        {"KilledFolderRenamed", "killed, the folder renamed, started in it: put back",
+         S::KilledFolderRenamed, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"KilledMediumAway",
+         "killed through a link to a medium then taken away: kept until it is back, then put back",
+         S::KilledMediumAway, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"KilledInNewlineFolder", "killed in a folder whose name holds a newline: put back",
+         S::KilledInNewlineFolder, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"KilledInSharedNewlineFolder",
+         "the same folder, others may write there: its journal in the state folder, put back",
+         S::KilledInNewlineFolder, 1, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"KilledJournalStuck", "killed, its journal cannot be removed: not applied, kept",
+         S::KilledJournalStuck, 0, St::Start, O::Written, H::KilledMixture, P::NotChecked,
+         Journals::Kept},
+        {"KilledThroughLink", "killed through a link to a hard-linked file: put back",
+         S::KilledThroughLink, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
+        // Journals the program did not write, in the folder it starts in.
+        {"PlantedJournal", "a journal beside it naming the victim: the victim untouched",
+         S::PlantedJournal, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"PlantedJournalNullDevice", "a journal beside it naming the null device: nothing opened",
+         S::PlantedJournal, 1, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"PlantedOldJournals", "journals of the last release's names naming the victim: not read",
+         S::PlantedOldJournals, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
+         Journals::Kept},
+        {"ForeignJournal", "another user's journal that would change the file: not read",
+         S::ForeignJournal, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
+         Journals::Kept},
+        {"OversizedJournalNames", "10 GB files under journal names: not read, left",
+         S::OversizedJournalNames, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
+         Journals::Kept},
     };
     // clang-format on
     return cases;
@@ -259,24 +363,98 @@ class FileStreamContract : public testing::TestWithParam<Case> {
     const fs::path state_ = scratch_ / "state";
 };
 
+// The program's own identity of a file's folder, as its journals record it.
+std::string IdOfFolder(const std::string& path) {
+    return ui::native::FolderId(fs::path(path).parent_path().string());
+}
+
+// The program's own identity of a file, as its journals record it.
+std::string IdOf(const fs::path& path) {
+    return ui::native::Look(path.string()).id;
+}
+
+// A journal in the program's own format against the file `path` (of identity `id`), which holds
+// `current`: its recorded write would leave `current` torn, so a start that trusted it would
+// write other bytes over the first half of the file.
+std::string JournalAgainst(const std::string& id, const std::string& path,
+                           const std::string& current) {
+    const std::size_t half = current.size() / 2;
+    const std::string other = std::string(half, 'P') + current.substr(half);
+    const auto* first = reinterpret_cast<const unsigned char*>(current.data());
+    return ui::journal::Header(id, IdOfFolder(path), path, other) +
+           ui::journal::Piece(0, first, half);
+}
+
+// A journal as the last release wrote it, under one of its names, naming `path`.
+std::string OldJournal(const std::string& id, const std::string& path, const std::string& bytes) {
+    std::string journal =
+        "QJ journal 1\n" + id + "\n" + path + "\n" + std::to_string(bytes.size()) + "\n" + bytes;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char b : journal) hash = (hash ^ static_cast<unsigned char>(b)) * 1099511628211ull;
+    char end[32];
+    std::snprintf(end, sizeof end, "end %016llx\n", static_cast<unsigned long long>(hash));
+    return journal + end;
+}
+
+// What the user does to "gravir" after the kill.
+void ChangeAfterTheKill(UserChange change) {
+    switch (change) {
+        case UserChange::Overwrote:
+            Put(kName, kUsersBytes);
+            break;
+        case UserChange::CopiedOver:
+            // As cp does over an existing file: cut to nothing, then written, the same size.
+            Put(kName, std::string(kLonger.size(), 'c'));
+            break;
+        case UserChange::Cut:
+            fs::resize_file(kName, 100);
+            break;
+        case UserChange::WroteInto: {
+            std::fstream file(kName, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(100);
+            file << "the user's";
+            break;
+        }
+        case UserChange::RemovedAndMadeAnew:
+            fs::remove(kOtherLink);
+            fs::remove(kName);
+            Put(kName, kUsersBytes);
+            break;
+    }
+}
+
+const char* const kOldJournalNames[] = {".gravir.qj~j~abcd1234", ".gravir.qj~j~00000000",
+                                        ".ramka.qj~j~zz9y8x7w"};
+const char* const kOversizedNames[] = {kJournal, ".ramka.qj~j~journal", ".gravir.qj~j~abcdefgh",
+                                       ".ramka.qj~j~01234567"};
+
 TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     const Case& c = GetParam();
+    const Traits traits = TraitsOf(c.situation);
+    const bool starting = c.steps == Steps::Start;
     const std::unique_ptr<ContractPlatform> platform = MakeContractPlatform();
-    const fs::path here = scratch_ / "case";
+    fs::path here = scratch_ / "case";
+    if (c.situation == Situation::KilledInNewlineFolder) {
+        here = scratch_ / "case\nwith a newline";
+        std::error_code error;
+        if (!fs::create_directory(here, error))
+            GTEST_SKIP() << "no newline in a folder's name here (" << error.message() << ")";
+        if (c.amount == 1)
+            fs::permissions(here, fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::add);
+    }
     fs::create_directory(here);
     fs::current_path(here);
     // Longer than the image where the file is written over: its old end must go.
-    const bool longer = c.situation == Situation::LongerFile ||
-                        c.situation == Situation::HardLink ||
-                        c.situation == Situation::FolderNotWritableFileIs ||
-                        c.situation == Situation::OwnerCannotBeKept;
-    const std::string old = longer ? kLonger : kOld;
-    if (HasOldFile(c.situation)) Put(kName, old);
+    const std::string old = traits.longer ? kLonger : kOld;
+    Known known{old, {}, {}};
+    if (old.size() > Image().size()) known.mixture = Image() + old.substr(Image().size());
+    if (traits.oldFile) Put(kName, old);
     if (c.situation == Situation::FolderOfThatName) {
         fs::create_directory(kName);
         Put(fs::path(kName) / "inside", kOld);
     }
-    if (IsSymbolicLink(c.situation)) {
+    if (traits.symbolicLink) {
         fs::remove(kName);
         fs::create_directory("elsewhere");
         if (c.situation != Situation::LinkToNowhere) Put(kLinkTarget, old);
@@ -284,7 +462,9 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         fs::create_symlink(kLinkTarget, kName, error);
         if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
     }
-    if (c.situation == Situation::HardLink) fs::create_hard_link(kName, kOtherLink);
+    if (traits.secondHardLink) fs::create_hard_link(kName, kOtherLink);
+    if (c.situation == Situation::KilledThroughLink)
+        fs::create_hard_link(kLinkTarget, std::string(kLinkTarget) + "-link");
     if (c.situation == Situation::LinkToLongName) {
         fs::create_directory("elsewhere");
         std::error_code error;
@@ -292,7 +472,16 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         fs::create_symlink("elsewhere/short", kName, error);
         if (error) GTEST_SKIP() << "no symbolic link here (" << error.message() << ")";
     }
-    if (c.situation == Situation::LinkChainThroughSharedFolder) Put(kVictim, kOld);
+    // The chain's victim is what the link reaches, so it holds the old content.
+    const std::string victimBytes =
+        c.situation == Situation::LinkChainThroughSharedFolder ? kOld : kVictimBytes;
+    if (c.situation == Situation::LinkChainThroughSharedFolder || starting)
+        Put(kVictim, victimBytes);
+    if (traits.killedFirst) {
+        platform->OtherStream(true);
+        const fs::path torn = traits.symbolicLink ? fs::path(kLinkTarget) : fs::path(kName);
+        ASSERT_EQ(Describe(torn, known), "the killed write's mixture") << "not torn by the kill";
+    }
 
     Arranged arranged = platform->Arrange(c, here, old);
     if (!arranged.skipped.empty()) {
@@ -300,33 +489,91 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         GTEST_SKIP() << arranged.skipped;
     }
     ASSERT_FALSE(testing::Test::HasFailure()) << "the situation was not brought about";
-    const fs::path folder = arranged.folder.empty() ? here : arranged.folder;
-    fs::current_path(folder);
-    if (c.situation == Situation::LeftoverOfAKilledRun) {
-        // Near the pattern, but not a leftover of this name's stream: the user's own files.
-        for (const char* other : kLookAlikes) Put(other, kOld);
+    fs::path folder = arranged.folder.empty() ? here : arranged.folder;
+    switch (c.situation) {
+        case Situation::LeftoverOfAKilledRun:
+            platform->OtherStream(true);
+            EXPECT_EQ(NewFilesOfGravir(), 1) << "the killed run left its new file";
+            // Near the pattern, but not a leftover of this name's stream: the user's own files.
+            for (const char* other : kLookAlikes) Put(other, kOld);
+            break;
+        case Situation::AnotherStreamRunning:
+            arranged.keep = platform->OtherStream(false);
+            EXPECT_EQ(NewFilesOfGravir(), 1) << "the other stream's new file";
+            break;
+        case Situation::KilledThenUserWrote:
+            ChangeAfterTheKill(static_cast<UserChange>(c.amount));
+            known.users = Read(kName);
+            break;
+        case Situation::KilledFolderRenamed:
+            // Out of it first: Windows renames no folder a process is in.
+            fs::current_path(scratch_.Path());
+            folder = scratch_ / "renamed";
+            fs::rename(here, folder);
+            break;
+        case Situation::PlantedJournal: {
+#ifdef _WIN32
+            const fs::path named = c.amount == 1 ? fs::path("NUL") : fs::absolute(kVictim);
+#else
+            const fs::path named = c.amount == 1 ? fs::path("/dev/null") : fs::absolute(kVictim);
+#endif
+            Put(kJournal, JournalAgainst(IdOf(named), named.string(), kVictimBytes));
+            break;
+        }
+        case Situation::PlantedOldJournals:
+            for (const char* name : kOldJournalNames)
+                Put(name, OldJournal(platform->FileId(kVictim), fs::absolute(kVictim).string(),
+                                     "planted"));
+            break;
+        case Situation::ForeignJournal: {
+            Put(kJournal, JournalAgainst(IdOf(kName), fs::absolute(kName).string(), old));
+            const std::string why = platform->GiveToAnotherUser(kJournal);
+            if (!why.empty()) GTEST_SKIP() << why;
+            break;
+        }
+        case Situation::OversizedJournalNames:
+            for (const char* name : kOversizedNames) {
+                Put(name, "");
+                std::error_code error;
+                fs::resize_file(name, kOversized, error);
+                if (error) GTEST_SKIP() << "no 10 GB sparse file here (" << error.message() << ")";
+            }
+            break;
+        default:
+            break;
     }
+    fs::current_path(folder);
     const std::set<std::string> namesBefore = NamesUnder(folder);
-    const std::string idBefore = HasOldFile(c.situation) ? platform->FileId(kName) : "";
-    const std::string whatBefore = HasOldFile(c.situation) ? platform->WhatItIs(kName) : "";
+    const std::string idBefore = traits.oldFile ? platform->FileId(kName) : "";
+    const std::string whatBefore = traits.oldFile ? platform->WhatItIs(kName) : "";
 
     std::string createError, writeError, laterError;
-    try {
-        ui::FileStream stream(kName);
-        writeError = MessageOf([&] {
-            if (c.steps != Steps::NothingWritten) {
-                EXPECT_EQ(stream.Write(Image().data(), Image().size()), Image().size());
-            }
-            if (c.steps == Steps::WriteAndClose || c.steps == Steps::WriteAfterClose)
-                stream.Close();
-        });
-        if (c.steps == Steps::WriteAfterClose && writeError.empty()) {
-            laterError = MessageOf([&] { stream.Write("x", 1); });
-            EXPECT_EQ(MessageOf([&] { stream.Close(); }), "") << "a second Close()";
-            EXPECT_EQ(laterError, "Cannot write file gravir");
+    if (starting) {
+        Start();
+        if (arranged.betweenStarts) {
+            EXPECT_EQ(NamesUnder(state_).size(), NamesUnder(state_).count("qj-converter") + 1)
+                << "the journal was not kept while its file was away";
+            arranged.betweenStarts();
+            Start();
         }
-    } catch (const ui::Exception& error) {
-        createError = error.Message();
+    } else {
+        try {
+            ui::FileStream stream(kName);
+            writeError = MessageOf([&] {
+                if (c.steps != Steps::NothingWritten) {
+                    EXPECT_EQ(stream.Write(Image().data(), Image().size()), Image().size());
+                }
+                if (c.steps == Steps::WriteAndClose || c.steps == Steps::WriteAfterClose)
+                    stream.Close();
+            });
+            if (c.steps == Steps::WriteAfterClose && writeError.empty()) {
+                laterError = MessageOf([&] { stream.Write("x", 1); });
+                EXPECT_EQ(MessageOf([&] { stream.Close(); }), "") << "a second Close()";
+                EXPECT_EQ(laterError, "Cannot write file gravir");
+            }
+        } catch (const ui::Exception& error) {
+            createError = error.Message();
+        }
     }
     arranged.keep.reset();
 
@@ -334,31 +581,39 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     EXPECT_EQ(writeError, c.outcome == Outcome::WriteFails ? "Cannot write file gravir" : "");
 
     // What every name holds now, read through a link.
-    const std::string held = Describe(kName, old);
+    const std::string held = Describe(kName, known);
     EXPECT_EQ(held, Words(c.holds));
     std::string others;  // what the other names hold, for the line printed below
     if (c.situation == Situation::FolderOfThatName) {
         EXPECT_EQ(Read("gravir/inside"), kOld);
     }
-    if (IsSymbolicLink(c.situation)) {
+    if (traits.symbolicLink) {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kName))) << "the link stays a link";
-        const std::string target = Describe(here / kLinkTarget, old);
+        const std::string target = Describe(kLinkTarget, known);
         EXPECT_EQ(target, Words(c.holds)) << "the link's target";
         others += "; the link's target holds " + target;
     }
-    if (HasSecondHardLink(c.situation)) {
-        const std::string second = Describe(kOtherLink, old);
+    const bool secondLinkStays =
+        c.amount != static_cast<unsigned>(UserChange::RemovedAndMadeAnew) ||
+        c.situation != Situation::KilledThenUserWrote;
+    if (traits.secondHardLink && secondLinkStays) {
+        const std::string second = Describe(kOtherLink, known);
         EXPECT_EQ(second, Words(c.holds)) << "the second hard link";
         others += "; gravir-link holds " + second;
     }
+    if (c.situation == Situation::KilledThroughLink) {
+        const std::string second = Describe(std::string(kLinkTarget) + "-link", known);
+        EXPECT_EQ(second, Words(c.holds)) << "the target's second hard link";
+        others += "; the target's second link holds " + second;
+    }
     if (c.situation == Situation::LinkToLongName) {
-        const std::string longName = Describe(here / kLongLeaf, old);
+        const std::string longName = Describe(here / kLongLeaf, known);
         EXPECT_EQ(longName, Words(c.holds)) << "the long name";
         others += "; the long name holds " + longName;
     }
-    if (c.situation == Situation::LinkChainThroughSharedFolder) {
-        const std::string victim = Describe(here / kVictim, kOld);
-        EXPECT_EQ(victim, "its old content") << "the victim";
+    if (c.situation == Situation::LinkChainThroughSharedFolder || starting) {
+        const std::string victim = Read(kVictim) == victimBytes ? "its own bytes" : "other bytes";
+        EXPECT_EQ(victim, "its own bytes") << "the victim";
         others += "; the victim holds " + victim;
     }
     if (c.situation == Situation::LeftoverOfAKilledRun) {
@@ -370,16 +625,23 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         others += "; " + std::to_string(kept) + " of " + std::to_string(std::size(kLookAlikes)) +
                   " look-alikes hold their own bytes";
     }
+    if (c.situation == Situation::OversizedJournalNames) {
+        for (const char* name : kOversizedNames) {
+            std::error_code error;
+            EXPECT_EQ(fs::file_size(name, error), kOversized) << name;
+        }
+        others += "; the 10 GB look-alikes are as they were";
+    }
     // Whether replaced, written in place or refused, the file is what it was: no owner, mode,
     // ACL or attribute lost, nothing granted.
-    if (HasOldFile(c.situation)) {
+    if (traits.oldFile) {
         const std::string whatAfter = platform->WhatItIs(kName);
         EXPECT_EQ(whatAfter, whatBefore) << "what the file is";
         if (c.situation == Situation::KeepsWhatTheFileIs) others += "; it is still " + whatAfter;
     }
 
     std::string placement;
-    if (HasOldFile(c.situation) && c.outcome == Outcome::Written) {
+    if (traits.oldFile && c.outcome == Outcome::Written && !starting) {
         const bool replaced = platform->FileId(kName) != idBefore;
         placement = replaced ? ", replaced by a new file" : ", written in place";
         if (c.placement == Placement::Replaced) {
@@ -391,20 +653,31 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     }
 
     // Nothing left behind: every name there now was there before, or is the one written; and
-    // no new file of a stream's, not even one an earlier, killed run left. Nothing else went.
+    // no new file or journal of a stream's, not even one an earlier, killed run left, unless
+    // the case keeps the journals it found. Nothing else went.
     std::set<std::string> allowed = namesBefore;
     allowed.insert(kName);
     if (c.situation == Situation::LinkToNowhere) allowed.insert(kLinkTarget);
     if (c.situation == Situation::LinkToLongName) allowed.insert(kLongLeaf);
     const std::set<std::string> namesAfter = NamesUnder(folder);
+    const bool keeps = c.journals == Journals::Kept;
+    int journalsKept = 0;
     for (const std::string& name : namesAfter) {
         EXPECT_TRUE(allowed.count(name) == 1) << "left behind: " << name;
-        EXPECT_NE(name.rfind(kTemporaryStart, 0), 0u) << "a stream's new file is left: " << name;
+        const bool ours = name.rfind(kTemporaryStart, 0) == 0;
+        journalsKept += ours ? 1 : 0;
+        if (!keeps) {
+            EXPECT_FALSE(ours) << "a stream's file is left: " << name;
+        }
     }
     for (const std::string& name : namesBefore) {
-        if (name.rfind(kTemporaryStart, 0) != 0) {
+        if (keeps || name.rfind(kTemporaryStart, 0) != 0) {
             EXPECT_EQ(namesAfter.count(name), 1u) << "removed: " << name;
         }
+    }
+    if (keeps) {
+        EXPECT_GT(journalsKept, 0) << "the case kept no journal to keep";
+        others += "; " + std::to_string(journalsKept) + " journal(s) kept";
     }
     // No journal is left in the state folder either.
     EXPECT_EQ(NamesUnder(state_).size(), NamesUnder(state_).count("qj-converter"))

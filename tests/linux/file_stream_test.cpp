@@ -211,14 +211,6 @@ class OtherStream {
     bool started_ = false;
 };
 
-// How many of the stream's new files for "gravir" the current folder holds.
-int TemporariesOfGravir() {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator("."))
-        if (entry.path().filename().string().rfind(".gravir.", 0) == 0) ++count;
-    return count;
-}
-
 // Linux's ways of bringing the contract's situations about. The small file systems it mounts
 // (as root) are unmounted when it goes.
 class LinuxPlatform : public file_stream_contract::ContractPlatform {
@@ -307,21 +299,41 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
                 setenv("XDG_STATE_HOME", "/proc/qj-no-state", 1);
                 return disk;
             }
-            case Situation::LeftoverOfAKilledRun: {
-                OtherStream killed(OtherStream::Then::WaitToBeKilled);
-                EXPECT_TRUE(killed.Started());
-                EXPECT_EQ(TemporariesOfGravir(), 1) << "the killed run left its new file";
+            case Situation::KilledMediumAway:
+                return MediumAway(here, old);
+            case Situation::KilledJournalStuck:
+                // A medium that cannot remove the journal now: this folder again, read-only.
+                if (!root) {
+                    fs::permissions(here, fs::perms::owner_write, fs::perm_options::remove);
+                    return {};
+                }
+                if (mount(here.c_str(), here.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                    return {"cannot bind a folder: " + std::string(strerror(errno)), {}, {}};
+                mounts_.push_back(here);
+                EXPECT_EQ(mount(nullptr, here.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                                nullptr),
+                          0)
+                    << strerror(errno);
                 return {};
-            }
-            case Situation::AnotherStreamRunning: {
-                auto other = std::make_shared<OtherStream>(OtherStream::Then::CloseWhenReleased);
-                EXPECT_TRUE(other->Started());
-                EXPECT_EQ(TemporariesOfGravir(), 1) << "the other stream's new file";
-                return {"", other, {}};
-            }
             default:
                 return {};
         }
+    }
+
+    std::shared_ptr<void> OtherStream(bool killed) override {
+        if (killed) {
+            ::OtherStream stream(::OtherStream::Then::WaitToBeKilled);
+            EXPECT_TRUE(stream.Started());
+            return nullptr;
+        }
+        auto stream = std::make_shared<::OtherStream>(::OtherStream::Then::CloseWhenReleased);
+        EXPECT_TRUE(stream->Started());
+        return stream;
+    }
+
+    std::string GiveToAnotherUser(const fs::path& path) override {
+        if (geteuid() != 0) return "giving a file to another user needs root";
+        return lchown(path.c_str(), 65534, 65534) == 0 ? "" : strerror(errno);
     }
 
     std::string WhatItIs(const fs::path& path) override {
@@ -372,6 +384,34 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
     }
 
   private:
+    // "gravir" a link to a file with a second hard link on a medium of its own (a loop-mounted
+    // ext4 image beside the case's folder), a convert killed while it was torn there, and the
+    // medium unmounted; it is mounted again between the two starts.
+    Arranged MediumAway(const fs::path& here, const std::string& old) {
+        if (geteuid() != 0) return {"mounting a medium needs root", {}, {}};
+        const fs::path image = here.parent_path() / "medium.img";
+        const fs::path medium = here.parent_path() / "medium";
+        fs::create_directory(medium);
+        WriteAll(image, "");
+        fs::resize_file(image, 4 << 20);
+        const std::string mountIt = "mount -o loop " + image.string() + " " + medium.string();
+        if (std::system(("mkfs.ext4 -q -F " + image.string() + " >/dev/null 2>&1").c_str()) != 0 ||
+            std::system(mountIt.c_str()) != 0)
+            return {"cannot make and mount an ext4 image here", {}, {}};
+        WriteAll(medium / "target", old);
+        fs::create_hard_link(medium / "target", medium / "target-link");
+        fs::create_symlink(medium / "target", "gravir");
+        OtherStream(true);
+        EXPECT_NE(ReadAll(medium / "target"), old) << "the killed write did not reach the medium";
+        EXPECT_EQ(umount2(medium.c_str(), 0), 0) << strerror(errno);
+        Arranged arranged;
+        arranged.betweenStarts = [this, mountIt, medium] {
+            EXPECT_EQ(std::system(mountIt.c_str()), 0);
+            mounts_.push_back(medium);
+        };
+        return arranged;
+    }
+
     // A folder of its own on a 64 KiB tmpfs: "gravir" with the old content (with a second hard
     // link, or with every inode taken), and a filler that leaves exactly `c.amount` bytes free.
     Arranged SmallDisk(const Case& c, const fs::path& here, const std::string& old) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ui/exception.h"
 #include "samples/program_images.h"
@@ -160,14 +161,6 @@ class OtherStream {
     bool killed_ = false;
 };
 
-// How many of the stream's new files for "gravir" the current folder holds.
-int TemporariesOfGravir() {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator("."))
-        if (entry.path().filename().string().rfind(".gravir.", 0) == 0) ++count;
-    return count;
-}
-
 // The bytes this process may still write on the volume of `folder`.
 unsigned long long FreeBytes(const fs::path& folder) {
     ULARGE_INTEGER available{};
@@ -179,6 +172,11 @@ unsigned long long FreeBytes(const fs::path& folder) {
 // script mounted one (QJ_SMALL_VOLUME_DIR), is filled to the free space each case asks for.
 class WindowsPlatform : public file_stream_contract::ContractPlatform {
   public:
+    ~WindowsPlatform() override {
+        for (const fs::path& path : readOnly_)
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+
     Arranged Arrange(const Case& c, const fs::path&, const std::string& old) override {
         switch (c.situation) {
             case Situation::ReadOnlyFile:
@@ -232,21 +230,55 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
                 _putenv_s("LOCALAPPDATA", "Z:\\proc\\qj-no-state");  // cannot be made
                 return volume;
             }
-            case Situation::LeftoverOfAKilledRun: {
-                OtherStream killed(OtherStream::Then::WaitToBeKilled);
-                EXPECT_TRUE(killed.Started());
-                EXPECT_EQ(TemporariesOfGravir(), 1) << "the killed run left its new file";
+            case Situation::KilledMediumAway:
+                return {"no medium to take away under this harness", {}, {}};
+            case Situation::KilledJournalStuck:
+                // A read-only file cannot be removed, whatever its folder allows.
+                EXPECT_TRUE(SetFileAttributesW(L".gravir.qj~j~journal", FILE_ATTRIBUTE_READONLY));
+                readOnly_.push_back(fs::absolute(".gravir.qj~j~journal"));
                 return {};
-            }
-            case Situation::AnotherStreamRunning: {
-                auto other = std::make_shared<OtherStream>(OtherStream::Then::CloseWhenReleased);
-                EXPECT_TRUE(other->Started());
-                EXPECT_EQ(TemporariesOfGravir(), 1) << "the other stream's new file";
-                return {"", other, {}};
-            }
             default:
                 return {};
         }
+    }
+
+    std::shared_ptr<void> OtherStream(bool killed) override {
+        if (killed) {
+            ::OtherStream stream(::OtherStream::Then::WaitToBeKilled);
+            EXPECT_TRUE(stream.Started());
+            return nullptr;
+        }
+        auto stream = std::make_shared<::OtherStream>(::OtherStream::Then::CloseWhenReleased);
+        EXPECT_TRUE(stream->Started());
+        return stream;
+    }
+
+    // Under Wine a file of another Unix user has another owner (and Wine sets no other owner
+    // itself): the harness runs as root, and Wine starts a Unix program when asked to, in a
+    // folder of its own, so the file is named by its Unix path.
+    std::string GiveToAnotherUser(const fs::path& path) override {
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (unixName == nullptr || !fs::exists("Z:\\usr\\bin\\chown"))
+            return "no other user to give a file to here";
+        char* name = unixName(fs::absolute(path).c_str());
+        if (name == nullptr) return "the file has no Unix name";
+        std::wstring command =
+            L"Z:\\usr\\bin\\chown 65534:65534 \"" + fs::path(name).wstring() + L"\"";
+        HeapFree(GetProcessHeap(), 0, name);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return "chown cannot be started here";
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        // Wine cannot wait for a Unix program: the change is watched for instead.
+        const std::wstring mine = OwnerOf(L".");
+        for (int wait = 0; wait < 100 && OwnerOf(path) == mine; ++wait) Sleep(50);
+        return OwnerOf(path) == mine ? "the owner cannot be changed here" : "";
     }
 
     std::string WhatItIs(const fs::path& path) override {
@@ -298,6 +330,20 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
     }
 
   private:
+    // The owner of a file or folder as a SID's text.
+    static std::wstring OwnerOf(const fs::path& path) {
+        PSID owner = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                  nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+            return L"?";
+        wchar_t* text = nullptr;
+        std::wstring sid = ConvertSidToStringSidW(owner, &text) ? text : L"?";
+        LocalFree(text);
+        LocalFree(descriptor);
+        return sid;
+    }
+
     // A folder of its own on the small volume: "gravir" with the old content (with a second
     // hard link, or with every inode taken, on the volume that has only a few), and a filler
     // that leaves exactly `c.amount` bytes free.
@@ -342,6 +388,8 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
         EXPECT_EQ(FreeBytes(folder), c.amount);
         return {"", {}, folder};
     }
+
+    std::vector<fs::path> readOnly_;  // files to make writable again for the clean-up
 };
 
 }  // namespace
@@ -462,40 +510,6 @@ TEST_F(FileStreamTest, TheReplacedFileKeepsItsAttributes) {
     }
     EXPECT_NE(GetFileAttributesW(L"gravir") & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_EQ(ReadAll("gravir"), "new");
-}
-
-// A file with a second hard link is written in place; the writer killed after its write and
-// before its close leaves it torn (the new bytes over the start of the old ones) with a journal
-// beside it, until the program's next start in that folder puts the old bytes back.
-TEST_F(FileStreamTest, AKilledWriteInPlaceIsPutBackAtTheNextStart) {
-    const std::string old(20000, 'o');
-    Put("gravir", old);
-    ASSERT_TRUE(CreateHardLinkW(L"gravir-link", L"gravir", nullptr));
-    const fs::path state = scratch_ / "state";
-    fs::create_directory(state);
-    _putenv_s("LOCALAPPDATA", state.string().c_str());
-    {
-        OtherStream killed(OtherStream::Then::WaitToBeKilled);
-        ASSERT_TRUE(killed.Started());
-    }
-    const std::string torn = ReadAll("gravir");
-    const std::string& image = file_stream_contract::Image();
-    EXPECT_EQ(torn.size(), old.size()) << "the old end is cut only once the new bytes are synced";
-    EXPECT_TRUE(torn.compare(0, image.size(), image) == 0) << "the killed write reached the file";
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names.size(), 4u) << "gravir, its second link, the state folder and one journal";
-
-    ui::RollBackInterruptedWrites(file_stream_contract::kWrittenNames);
-
-    EXPECT_TRUE(ReadAll("gravir") == old) << "gravir is not its old bytes";
-    EXPECT_TRUE(ReadAll("gravir-link") == old) << "the second link is not the old bytes";
-    names.clear();
-    for (const auto& entry : fs::directory_iterator(scratch_.Path()))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"gravir", "gravir-link", "state"}));
-    EXPECT_TRUE(fs::is_empty(state) || fs::is_empty(state / "qj-converter"));
 }
 
 TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
