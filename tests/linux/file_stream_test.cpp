@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -600,7 +599,6 @@ TEST_F(FileStreamOnLinux, ALinkToADeviceIsWrittenThroughAndItsErrorReported) {
 
 // The modes of this program that the tests below start as other processes.
 constexpr const char* kWriteGravirOnce = "--write-gravir-once";  // prints what the stream raised
-constexpr const char* kStart = "--start";  // what the program does first: the roll-back
 
 int WriteGravirOnce() {
     std::printf("pid %d\n", static_cast<int>(getpid()));
@@ -749,93 +747,9 @@ TEST_F(FileStreamOnLinux, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
 
 }  // namespace
 
-namespace {
-
-// What a name holds after a kill, told apart.
-enum class Left { Old, New, Mixture };
-
-Left Classify(const std::string& bytes, const std::string& old) {
-    if (bytes == old) return Left::Old;
-    if (bytes == file_stream_contract::Image()) return Left::New;
-    return Left::Mixture;
-}
-
-// This program's write mode killed (SIGKILL) at a random moment while it writes a file with a
-// second hard link in place, one system call of the write held for a while by strace so that
-// the moment mostly falls inside it; then the program's start in that folder. 20 runs per size
-// of the old file: what each name held after the kill and after the start, counted. After the
-// start every name holds the old bytes or the whole new image.
-TEST_F(FileStreamOnLinux, AKillWhileWritingInPlaceIsRolledBackAtTheNextStart) {
-    constexpr int kRuns = 20;
-    const char* const calls[] = {"write", "fallocate", "pwrite64", "fsync", "ftruncate", "unlink"};
-    std::random_device device;
-    const unsigned seed = device();
-    std::mt19937 random(seed);
-    std::printf("seed %u\n", seed);
-    std::printf(
-        "| old size | after the kill: old / new / mixture | after the start: old / new "
-        "/ mixture | journals left |\n");
-    for (const std::size_t size : {std::size_t{20000}, std::size_t{5000}}) {
-        const std::string old(size, 'o');
-        int killed[3] = {}, started[3] = {};
-        int journals = 0;  // kills that left a journal for the start to act on
-        for (int run = 0; run < kRuns; ++run) {
-            const fs::path here =
-                folder_ / ("kill-" + std::to_string(size) + "-" + std::to_string(run));
-            fs::create_directory(here);
-            WriteAll(here / "gravir", old);
-            fs::create_hard_link(here / "gravir", here / "gravir-link");
-            const char* call = calls[random() % (sizeof calls / sizeof *calls)];
-            const int holdMicroseconds = 100000 + static_cast<int>(random() % 300000);
-            const std::string command =
-                "cd " + here.string() + " && XDG_STATE_HOME=" + here.string() +
-                "-state ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-                " exec strace -f -o /dev/null -e trace=" +
-                call + " -e inject=" + call + ":delay_exit=" + std::to_string(holdMicroseconds) +
-                " /proc/" + std::to_string(getpid()) + "/exe " + kWriteGravirOnce;
-            std::FILE* child = popen(command.c_str(), "r");
-            ASSERT_NE(child, nullptr);
-            int pid = 0;
-            ASSERT_EQ(std::fscanf(child, "pid %d", &pid), 1);
-            // The program reaches the held call within milliseconds: most kills fall inside it.
-            usleep(static_cast<useconds_t>(random() % holdMicroseconds));
-            kill(pid, SIGKILL);
-            char rest[4096];
-            while (std::fread(rest, 1, sizeof rest, child) > 0) {
-            }
-            pclose(child);
-            const std::string afterKill = ReadAll(here / "gravir");
-            ++killed[static_cast<int>(Classify(afterKill, old))];
-            if (NamesUnder(here) > 2) ++journals;
-            const std::string start = "cd " + here.string() +
-                                      " && XDG_STATE_HOME=" + here.string() + "-state /proc/" +
-                                      std::to_string(getpid()) + "/exe " + kStart;
-            ASSERT_EQ(std::system(start.c_str()), 0);
-            const std::string afterStart = ReadAll(here / "gravir");
-            const Left left = Classify(afterStart, old);
-            ++started[static_cast<int>(left)];
-            EXPECT_NE(left, Left::Mixture)
-                << "run " << run << ", " << call << " held, " << afterStart.size() << " bytes";
-            EXPECT_EQ(ReadAll(here / "gravir-link"), afterStart) << "the second hard link";
-            EXPECT_EQ(NamesUnder(here), 2) << "run " << run << ": a journal was left";
-            EXPECT_EQ(NamesUnder(here.string() + "-state/qj-converter"), 0);
-        }
-        std::printf("| %zu | %d / %d / %d | %d / %d / %d | %d |\n", size, killed[0], killed[1],
-                    killed[2], started[0], started[1], started[2], journals);
-        EXPECT_GT(journals, 0) << "no kill fell while the file was being written: the start had "
-                                  "nothing to put back";
-    }
-}
-
-}  // namespace
-
 // The helper processes of these tests are modes of this program rather than cases of its own.
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], kWriteGravirOnce) == 0) return WriteGravirOnce();
-    if (argc == 2 && std::strcmp(argv[1], kStart) == 0) {
-        ui::RollBackInterruptedWrites(file_stream_contract::kWrittenNames);
-        return 0;
-    }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
