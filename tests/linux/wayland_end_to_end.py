@@ -140,7 +140,7 @@ def inside(program, write_expected, log):
             return (press("OK", list(descendants(dialog)))
                     and check(wait_for(lambda: box() is None, 30), f"OK left the {what} box"))
 
-        # Convert: the completion box, both files byte for byte.
+        # Convert: the completion box, each file byte for byte.
         if not press("конвертировать", buttons.values()) or \
                 not answer_box("completion", WINDOW["done"]):
             return 1

@@ -433,7 +433,7 @@ TEST_F(Form1Test, ErrorBoxShowsWhatAHandlerThrew) {
          [name] { throw ui::Exception(expected::Fill(expected::kCannotWrite, name)); },
          expected::ErrorBoxText(expected::kCannotWrite, name)},
         {"std::runtime_error", [] { throw std::runtime_error("Out of handles"); },
-         "Out of handles."},
+         expected::Fill(expected::kErrorBox, "Out of handles")},
         {"an int", [] { throw 42; }, ""},
     };
     ShowAndActivate();
