@@ -1,6 +1,6 @@
 #pragma once
-// Owners of native handles (GDI objects, device contexts, files), so that every way out of a
-// function gives them back.
+// Owners of native handles (GDI objects, device contexts), so that every way out of a function
+// gives them back.
 
 #include <windows.h>
 
@@ -33,36 +33,6 @@ class FontHandle {
         font_ = nullptr;
     }
     HFONT font_ = nullptr;
-};
-
-// A file handle closed when it goes out of scope.
-class FileHandle {
-  public:
-    FileHandle() = default;
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(FileHandle&& other) noexcept
-        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-    FileHandle& operator=(FileHandle&& other) noexcept {
-        if (this != &other) {
-            Close();
-            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-        }
-        return *this;
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { Close(); }
-
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Closes now; false when the close reports an error.
-    bool Close() {
-        if (!Valid()) return true;
-        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
-    }
-
-  private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 // A window's device context (the screen's for a null window), borrowed for measuring and

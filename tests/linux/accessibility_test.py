@@ -42,10 +42,12 @@ def expected_controls():
         left, top = c["rect"][:2]
         rows.append((c["name"], ROLES[c["kind"]], left, top, read, c["enabled"], c["checked"],
                      related))
-    return window["caption"], rows
+    return window, rows
 
 
-CAPTION, CONTROLS = expected_controls()
+WINDOW, CONTROLS = expected_controls()
+CAPTION, TITLE = WINDOW["caption"], WINDOW["title"]
+SAMPLES = [name for name, _ in WINDOW["samples"]]
 
 failures = []
 
@@ -154,7 +156,7 @@ def inside(program, write_expected, dump_file):
         app = wait_for(application)
         if not check(app is not None, "the program's window never reached the AT-SPI registry"):
             return 1
-        check(app.name == "Demo", f"the application is named {app.name!r}, not Demo")
+        check(app.name == TITLE, f"the application is named {app.name!r}, not {TITLE}")
         window = next(w for w in app if w.name == CAPTION)
         check(window.getRole() == pyatspi.ROLE_FRAME,
               f"the window is a {window.getRoleName()!r}, not a frame")
@@ -215,19 +217,18 @@ def inside(program, write_expected, dump_file):
         def box():
             # A window on its way out may still be counted but come back as None.
             for w in app:
-                if w is not None and w.name == "Demo" and w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
+                if w is not None and w.name == TITLE and w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
                     return w
             return None
 
         dialog = wait_for(box)
         if check(dialog is not None, "no completion box after pressing конвертировать"):
-            for file in ("gravir", "ramka"):
+            for file in SAMPLES:
                 with open(os.path.join(expected, file), "rb") as want, \
                         open(os.path.join(run, file), "rb") as got:
                     check(want.read() == got.read(), f"{file} does not hold its sample")
             texts = [c.name for c in descendants(dialog) if c.getRole() == pyatspi.ROLE_LABEL]
-            check("Два файла конвертированы и находятся в текущей папке!!!" in texts,
-                  f"the box reads {texts}")
+            check(WINDOW["done"] in texts, f"the box reads {texts}")
             ok = [c for c in descendants(dialog)
                   if c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.name == "OK"]
             if check(len(ok) == 1, "the box has no OK button") and press(ok[0]):

@@ -21,6 +21,10 @@ mkdir "$work/expected"
 failures=0
 . "$(dirname "$0")/../support/desktop-windows.sh"
 caption=$(main_title_pattern)
+box=$(box_title_pattern)
+mapfile -t samples < <(sample_names)
+[ ${#samples[@]} -gt 1 ] || { echo "FAIL: the expected layout names fewer than two files" >&2; exit 1; }
+first=${samples[0]}
 
 . "$(dirname "$0")/../support/x-server.sh"
 # A server of the case's own, on another display when one comes up unusable.
@@ -45,16 +49,17 @@ holds() {
   else echo "other bytes ($(stat -c %s "$path"))"; fi
 }
 
-# name | set-up before start | what the user does before the server goes | gravir | ramka
-# ("a/b": either). "click" goes without waiting for the convert, which may or may not have run.
+# name | set-up before start | what the user does before the server goes | the first file the
+# convert command writes | each file after it ("a/b": either). "click" goes without waiting for
+# the convert, which may or may not have run.
 cases=(
   "the window open|-|-|absent|absent"
   "the completion box open after a convert|-|convert|image|image"
-  "the error box open (gravir is a folder)|mkdir gravir|convert|folder|absent"
+  "the error box open ($first is a folder)|mkdir $first|convert|folder|absent"
   "the server gone as convert is clicked|-|click|image/absent|image/absent"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name setup action want_gravir want_ramka <<<"$entry"
+  IFS='|' read -r name setup action want_first want_after <<<"$entry"
   problem=
   rm -rf "$work/run" && mkdir "$work/run"
   [ "$setup" = - ] || (cd "$work/run" && $setup)
@@ -72,7 +77,7 @@ for entry in "${cases[@]}"; do
     # shellcheck disable=SC2046  # "X Y" of the convert button
     xdotool mousemove --window "$main" $(control_centre Button5) click 1
     if [ "$action" = convert ]; then
-      wait_window '^Demo$' >/dev/null || problem+=" no box after the convert;"
+      wait_window "$box" >/dev/null || problem+=" no box after the convert;"
     fi
   fi
   kill "$xvfb_pid"
@@ -92,17 +97,23 @@ for entry in "${cases[@]}"; do
   ((elapsed_ms <= 2000)) || problem+=" took ${elapsed_ms} ms;"
   if [ "$status" -gt 128 ]; then problem+=" ended by signal $((status - 128));"
   elif [ "$status" != 1 ]; then problem+=" exit code $status, not 1;"; fi
-  gravir=$(holds gravir)
-  ramka=$(holds ramka)
-  [[ /$want_gravir/ == */$gravir/* ]] || problem+=" gravir: $gravir, not $want_gravir;"
-  [[ /$want_ramka/ == */$ramka/* ]] || problem+=" ramka: $ramka, not $want_ramka;"
-  others=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 ! -name gravir ! -name ramka)
+  held=
+  not_samples=()
+  want=$want_first
+  for sample in "${samples[@]}"; do
+    holding=$(holds "$sample")
+    [[ /$want/ == */$holding/* ]] || problem+=" $sample: $holding, not $want;"
+    held+="${held:+, }$sample $holding"
+    not_samples+=(! -name "$sample")
+    want=$want_after
+  done
+  others=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 "${not_samples[@]}")
   [ -z "$others" ] || problem+=" left behind: $others;"
   if [ -n "$problem" ]; then
     echo "FAIL: $name:$problem $(head -c 400 "$work/stderr")" >&2
     failures=$((failures + 1))
   else
-    echo "ok: $name: exit $status after ${elapsed_ms} ms; gravir $gravir, ramka $ramka"
+    echo "ok: $name: exit $status after ${elapsed_ms} ms; $held"
   fi
 done
 [ "$failures" = 0 ]

@@ -26,8 +26,20 @@ pass() { echo "ok: $*"; }
 
 . "$(dirname "$0")/../support/desktop-windows.sh"
 caption=$(main_title_pattern)
-title=$(sed -n 's/^caption: //p' "$qj_expected_layout")
+title=$(expected_property caption)
+box=$(box_title_pattern)
+app_title=$(expected_property title)
 client=$(main_client_size)
+mapfile -t samples < <(sample_names)
+[ ${#samples[@]} -gt 0 ] || fail "the expected layout names no files"
+# Whether each file the convert command writes holds what it must.
+files_as_expected() {
+  local name
+  for name in "${samples[@]}"; do
+    cmp "$work/expected/$name" "$work/run/$name" || return 1
+  done
+}
+remove_files() { (cd "$work/run" && rm -f -- "${samples[@]}"); }
 wait_for_exit() {  # sets status; not in a subshell, which could not wait for the program
   local end=$((SECONDS + 60))  # only catches a hang
   status=0
@@ -82,12 +94,12 @@ read -r x y w h < <(geometry "$main")
 [ $((2 * y + h - screen_h)) -le 30 ] && [ $((screen_h - 2 * y - h)) -le 30 ] || fail "not centred down: y=$y"
 pass "window found by its caption, client area ${client/ /x}, centred"
 
-[ "$(property "$main" WM_ICON_NAME)" = '"Demo"' ] || fail "WM_ICON_NAME is $(property "$main" WM_ICON_NAME)"
-[ "$(property "$main" _NET_WM_ICON_NAME)" = '"Demo"' ] || fail "_NET_WM_ICON_NAME is not Demo"
+[ "$(property "$main" WM_ICON_NAME)" = "\"$app_title\"" ] || fail "WM_ICON_NAME is $(property "$main" WM_ICON_NAME)"
+[ "$(property "$main" _NET_WM_ICON_NAME)" = "\"$app_title\"" ] || fail "_NET_WM_ICON_NAME is not $app_title"
 [ "$(property "$main" _NET_WM_NAME)" = "\"$title\"" ] || fail "title changed"
 xprop -id "$main" _NET_WM_ICON >"$work/icon"
 grep -q 'Icon (' "$work/icon" || fail "no icon: $(head -c 200 "$work/icon")"
-pass "icon name Demo, title the caption, icon set"
+pass "icon name $app_title, title the caption, icon set"
 
 actions=$(property "$main" _NET_WM_ALLOWED_ACTIONS)
 grep -q _NET_WM_ACTION_MINIMIZE <<<"$actions" || fail "cannot be minimized: $actions"
@@ -102,33 +114,32 @@ screenshot "$shots/window.png" "$main"
 
 # --- Convert by mouse, dismiss with Return ---------------------------------------------------
 click "$main" "${convert_button[@]}"
-dialog=$(wait_window '^Demo$') || fail "no completion box after clicking конвертировать"
+dialog=$(wait_window "$box") || fail "no completion box after clicking конвертировать"
 read -r dx dy dw dh < <(geometry "$dialog")
 [ $((2 * dx + dw - screen_w)) -le 2 ] && [ $((screen_w - 2 * dx - dw)) -le 2 ] &&
   [ $((2 * dy + dh - screen_h)) -le 2 ] && [ $((screen_h - 2 * dy - dh)) -le 2 ] ||
   fail "completion box not centred: $dx $dy ${dw}x$dh"
 screenshot "$shots/completion-dialog.png" "$main" "$dialog"
-cmp "$work/expected/gravir" "$work/run/gravir" || fail "gravir differs from the engraving image"
-cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs from the frame image"
-pass "completion box captioned Demo, centred; gravir and ramka hold the right bytes"
+files_as_expected || fail "a file differs from its image"
+pass "completion box captioned $app_title, centred; ${samples[*]} hold the right bytes"
 
 xdotool key Return
-wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
+wait_no_window "$box" || fail "Return did not dismiss the completion box"
 [ "$(xdotool getactivewindow)" = "$main" ] || fail "the main window did not get the focus back"
 pass "Return dismissed it and the main window is active again"
 
 # --- Modality: the main window takes no click while a box is open ----------------------------
 click "$main" "${convert_button[@]}"
-dialog=$(wait_window '^Demo$') || fail "no completion box on the second convert"
+dialog=$(wait_window "$box") || fail "no completion box on the second convert"
 xdotool windowmove "$dialog" 0 0  # out of the way of the exit button
 sleep 0.2
 click "$main" "${exit_button[@]}"
 sleep 0.3  # an exit that should not happen: nothing to wait for
 kill -0 "$pid" 2>/dev/null || fail "the exit button worked past the modal box"
-[ "$(xdotool search --onlyvisible --name '^Demo$' | wc -l)" = 1 ] || fail "not exactly one box"
+[ "$(xdotool search --onlyvisible --name "$box" | wc -l)" = 1 ] || fail "not exactly one box"
 xdotool windowactivate --sync "$dialog"
 xdotool key Escape
-wait_no_window '^Demo$' || fail "Escape did not dismiss the completion box"
+wait_no_window "$box" || fail "Escape did not dismiss the completion box"
 pass "modal: a click on ВЫХОД past the box did nothing; Escape dismissed it"
 
 # --- ВЫХОД ends the program with 0 ----------------------------------------------------------
@@ -138,28 +149,28 @@ wait_for_exit || fail "ВЫХОД did not end the program"
 pass "ВЫХОД: exit code 0"
 
 # --- The keyboard, then the title bar's close button -----------------------------------------
-rm -f "$work/run/gravir" "$work/run/ramka"
+remove_files
 start_program
 xdotool windowactivate --sync "$main"
 # The focus starts on ВЫХОД (tab order 2); Tab goes to "..." (3), then to конвертировать (8).
 xdotool key Tab Tab Return
-wait_window '^Demo$' >/dev/null || fail "Tab Tab Return did not run the convert command"
-cmp "$work/expected/ramka" "$work/run/ramka" || fail "ramka differs after the keyboard convert"
+wait_window "$box" >/dev/null || fail "Tab Tab Return did not run the convert command"
+files_as_expected || fail "a file differs after the keyboard convert"
 xdotool key Escape
-wait_no_window '^Demo$' || fail "Escape did not dismiss the box"
+wait_no_window "$box" || fail "Escape did not dismiss the box"
 # The keypad's Enter (KP_Enter, not Return) presses the focused конвертировать as well.
-rm -f "$work/run/gravir" "$work/run/ramka"
+remove_files
 xdotool key KP_Enter
-wait_window '^Demo$' >/dev/null || fail "keypad Enter did not press конвертировать"
-cmp "$work/expected/gravir" "$work/run/gravir" || fail "gravir differs after keypad Enter"
+wait_window "$box" >/dev/null || fail "keypad Enter did not press конвертировать"
+files_as_expected || fail "a file differs after keypad Enter"
 xdotool key Escape
-wait_no_window '^Demo$' || fail "Escape did not dismiss the box after keypad Enter"
+wait_no_window "$box" || fail "Escape did not dismiss the box after keypad Enter"
 # The focus is back on конвертировать; Shift+Tab goes to "...", whose fill-in command shows
 # nothing. Space on конвертировать would show a box, on ВЫХОД end the program.
 xdotool key shift+Tab space
 sleep 0.3  # nothing should happen: nothing to wait for
 kill -0 "$pid" 2>/dev/null || fail "Shift+Tab Space ended the program"
-xdotool search --onlyvisible --name '^Demo$' >/dev/null && fail "Shift+Tab Space ran the convert command"
+xdotool search --onlyvisible --name "$box" >/dev/null && fail "Shift+Tab Space ran the convert command"
 pass "Tab, Shift+Tab, Return, keypad Enter, Space and Escape"
 
 read -r x y w h < <(geometry "$main")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The manual page as readers meet it at 80 columns: whatis and apropos show its NAME line whole,
-# man sets that line unbroken, and FILES names the two files as a list.
+# man sets that line unbroken, and FILES names the files the program writes as a list.
 #   man_page.sh MAN_PAGE   (the configured qj-converter.1)
 set -euo pipefail
 page=$(realpath "$1")
@@ -33,8 +33,10 @@ else
   echo "ok: man sets NAME on one line"
 fi
 files_line=$(awk '/^FILES$/ {getline; print; exit}' <<<"$text" | sed 's/^ *//')
-if [ "$files_line" != "./gravir, ./ramka" ]; then
-  fail "FILES reads \"$files_line\""
+. "$(dirname "$0")/../support/expected-layout.sh"
+files=$(sample_names | sed 's|^|./|' | paste -sd, - | sed 's/,/, /g')
+if [ -z "$files" ] || [ "$files_line" != "$files" ]; then
+  fail "FILES reads \"$files_line\", not \"$files\""
 else
   echo "ok: FILES reads \"$files_line\""
 fi

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@
 #include "app/Unit1.h"
 #include "platform/qt/qt_widgets.h"
 #include "platform/ui/application.h"
-#include "samples/program_images.h"
+#include "tests/common/expected_files.h"
+#include "tests/common/expected_layout.h"
 #include "tests/common/scratch_folder.h"
 
 namespace {
@@ -46,10 +48,6 @@ long StatusKiB(const std::string& field) {
             return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
     }
     return -1;
-}
-
-std::string Bytes(samples::ProgramImage image) {
-    return std::string(reinterpret_cast<const char*>(image.start), image.length);
 }
 
 // Presses Return on the next modal box as soon as it is up; counts the boxes it dismissed.
@@ -84,7 +82,7 @@ TEST(Soak, HundredsOfConvertsKeepThePeakMemoryAndWriteExactFiles) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qtHandler = qInstallMessageHandler(QuietAboutSizeHints);
     ui::Application::Instance().Initialize();
-    ui::Application::Instance().SetTitle("Demo");
+    ui::Application::Instance().SetTitle(expected::kTitle);
     {
         testing_support::ScratchFolder scratch{"qj-soak"};
         auto form = std::make_unique<TForm1>();
@@ -95,8 +93,7 @@ TEST(Soak, HundredsOfConvertsKeepThePeakMemoryAndWriteExactFiles) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QWidget* button = form->Button5.Handle();
         const QPoint centre = button->mapTo(window, button->rect().center());
-        const std::string gravir = Bytes(samples::EngravingImage());
-        const std::string ramka = Bytes(samples::FrameImage());
+        const auto files = expected::Files();
 
         BoxDismisser dismisser;
         long warmPeak = 0;
@@ -106,10 +103,10 @@ TEST(Soak, HundredsOfConvertsKeepThePeakMemoryAndWriteExactFiles) {
             // Returns once the completion box is dismissed: the click runs the command.
             QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
             ASSERT_EQ(dismisser.dismissed, round) << "no box after convert " << round;
-            ASSERT_EQ(dismisser.lastText,
-                      "Два файла конвертированы и находятся в текущей папке!!!");
-            if (testing_support::ReadAll("gravir") == gravir &&
-                testing_support::ReadAll("ramka") == ramka)
+            ASSERT_EQ(dismisser.lastText, expected::kDoneMessage);
+            if (std::all_of(files.begin(), files.end(), [](const expected::File& file) {
+                    return testing_support::ReadAll(file.name) == file.bytes;
+                }))
                 ++exact;
             if (round == kWarmUp) warmPeak = StatusKiB("VmHWM");
         }

@@ -19,13 +19,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from accessibility_test import CAPTION, check, failures, wait_for  # noqa: E402
+from accessibility_test import (CAPTION, SAMPLES, TITLE, WINDOW, check, failures,  # noqa: E402
+                                wait_for)
 import expected_layout  # noqa: E402  (on the path accessibility_test puts it on)
 
-CLIENT = expected_layout.load()[0]["client"]
+CLIENT = WINDOW["client"]
 
 PR_SET_CHILD_SUBREAPER = 36
-DONE = "Два файла конвертированы и находятся в текущей папке!!!"
 
 
 def outer(argv):
@@ -120,7 +120,7 @@ def inside(program, write_expected, log):
 
         def box():
             for w in app:
-                if (w is not None and w.name == "Demo"
+                if (w is not None and w.name == TITLE
                         and w.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)):
                     return w
             return None
@@ -140,22 +140,24 @@ def inside(program, write_expected, log):
             return (press("OK", list(descendants(dialog)))
                     and check(wait_for(lambda: box() is None, 30), f"OK left the {what} box"))
 
-        # Convert: the completion box, both files byte for byte.
-        if not press("конвертировать", buttons.values()) or not answer_box("completion", DONE):
+        # Convert: the completion box, each file byte for byte.
+        if not press("конвертировать", buttons.values()) or \
+                not answer_box("completion", WINDOW["done"]):
             return 1
-        for name in ("gravir", "ramka"):
+        for name in SAMPLES:
             with open(os.path.join(expected, name), "rb") as want, \
                     open(os.path.join(run, name), "rb") as got:
                 check(want.read() == got.read(), f"{name} does not hold its sample")
 
-        # Convert again where gravir is a folder: the error box, and nothing else written.
-        os.remove(os.path.join(run, "gravir"))
-        os.remove(os.path.join(run, "ramka"))
-        os.mkdir(os.path.join(run, "gravir"))
-        if not press("конвертировать", buttons.values()) or \
-                not answer_box("error", "Cannot create file gravir."):
+        # Convert again where the first file is a folder: the error box, and nothing else written.
+        for name in SAMPLES:
+            os.remove(os.path.join(run, name))
+        first = SAMPLES[0]
+        os.mkdir(os.path.join(run, first))
+        refused = expected_layout.error_box_text(WINDOW, "cannot create", first)
+        if not press("конвертировать", buttons.values()) or not answer_box("error", refused):
             return 1
-        check(sorted(os.listdir(run)) == ["gravir"] and os.path.isdir(os.path.join(run, "gravir")),
+        check(os.listdir(run) == [first] and os.path.isdir(os.path.join(run, first)),
               f"after the failed convert the folder holds {sorted(os.listdir(run))}")
 
         press("ВЫХОД", buttons.values())

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,7 @@
 #include "platform/qt/qt_widgets.h"
 #include "platform/ui/application.h"
 #include "platform/ui/exception.h"
-#include "samples/program_images.h"
+#include "tests/common/expected_files.h"
 #include "tests/common/expected_layout.h"
 #include "tests/common/scratch_folder.h"
 
@@ -44,8 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSourceFiles = "\\gravir.qj ; \\ramka.qj ";
-constexpr const char* kTargetFiles = "\\gravir ; \\ramka ";
+using expected::kSourceFiles;
+using expected::kTargetFiles;
 
 // One QApplication for the whole run, as the program has.
 class QtEnvironment : public testing::Environment {
@@ -53,7 +55,7 @@ class QtEnvironment : public testing::Environment {
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ui::Application::Instance().Initialize();
-        ui::Application::Instance().SetTitle("Demo");
+        ui::Application::Instance().SetTitle(expected::kTitle);
     }
     void TearDown() override { ui::Application::Instance().Shutdown(); }
 };
@@ -61,10 +63,6 @@ class QtEnvironment : public testing::Environment {
     testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 using testing_support::ReadAll;
-
-std::string Bytes(samples::ProgramImage image) {
-    return std::string(reinterpret_cast<const char*>(image.start), image.length);
-}
 
 // A mouse click as the window system delivers it, so that modality applies.
 void ClickOn(const ui::Control& control) {
@@ -131,7 +129,7 @@ class ModalBoxWatcher {
 
 // The application's error box: captioned with the title, the error icon, the text, one OK.
 void ExpectErrorBox(const BoxSeen& box, const std::string& text) {
-    EXPECT_EQ(box.caption, "Demo");
+    EXPECT_EQ(box.caption, expected::kTitle);
     EXPECT_EQ(box.text, text);
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
@@ -353,8 +351,8 @@ TEST_F(Form1Test, ConvertWritesBothFilesThenShowsTheModalCompletionBox) {
 
     ASSERT_TRUE(watcher.seen.has_value()) << "no completion box";
     const BoxSeen& box = *watcher.seen;
-    EXPECT_EQ(box.caption, "Demo");
-    EXPECT_EQ(box.text, "Два файла конвертированы и находятся в текущей папке!!!");
+    EXPECT_EQ(box.caption, expected::kTitle);
+    EXPECT_EQ(box.text, expected::kDoneMessage);
     EXPECT_EQ(box.icon, QMessageBox::NoIcon);
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(box.okIsDefault);
@@ -364,31 +362,36 @@ TEST_F(Form1Test, ConvertWritesBothFilesThenShowsTheModalCompletionBox) {
     EXPECT_LE((box.geometry.center() - desktop.center()).manhattanLength(), 2) << "centred";
 
     EXPECT_EQ(form().Edit2.Text(), kTargetFiles);
-    EXPECT_EQ(ReadAll("gravir"), Bytes(samples::EngravingImage()));
-    EXPECT_EQ(ReadAll("ramka"), Bytes(samples::FrameImage()));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 2);
+    for (const expected::File& file : expected::Files())
+        EXPECT_EQ(ReadAll(file.name), file.bytes) << file.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}),
+              static_cast<std::ptrdiff_t>(expected::kSamples.size()));
 }
 
 struct ErrorCase {
-    const char* what;
+    std::string what;
     std::function<void()> arrange;
-    const char* shown;
+    std::string shown;
     std::function<void()> expectAfter;
 };
 
 TEST_F(Form1Test, FileThatCannotBeCreatedShowsTheErrorBoxAndTheWindowGoesOn) {
+    const auto files = expected::Files();
+    const std::string first(files[0].name);
+    const std::string second(files[1].name);
     const ErrorCase cases[] = {
-        {"a folder named gravir", [] { fs::create_directory("gravir"); },
-         "Cannot create file gravir.", [] { EXPECT_FALSE(fs::exists("ramka")); }},
-        {"a read-only ramka",
-         [] {
-             std::ofstream("ramka") << "old";
-             chmod("ramka", 0444);
+        {"a folder named " + first, [&] { fs::create_directory(first); },
+         expected::ErrorBoxText(expected::kCannotCreate, first),
+         [&] { EXPECT_FALSE(fs::exists(second)); }},
+        {"a read-only " + second,
+         [&] {
+             std::ofstream(second) << "old";
+             chmod(second.c_str(), 0444);
          },
-         "Cannot create file ramka.",
-         [] {
-             EXPECT_EQ(ReadAll("gravir"), Bytes(samples::EngravingImage())) << "gravir complete";
-             EXPECT_EQ(ReadAll("ramka"), "old");
+         expected::ErrorBoxText(expected::kCannotCreate, second),
+         [&] {
+             EXPECT_EQ(ReadAll(first), files[0].bytes) << first << " complete";
+             EXPECT_EQ(ReadAll(second), "old");
          }},
     };
     ShowAndActivate();
@@ -422,13 +425,15 @@ TEST_F(Form1Test, ErrorBoxShowsWhatAHandlerThrew) {
     struct Thrown {
         const char* what;
         std::function<void()> raise;
-        const char* shown;
+        std::string shown;
     };
+    const std::string_view name = expected::kSamples.back().name;
     const Thrown cases[] = {
-        {"ui::Exception", [] { throw ui::Exception("Cannot write file ramka"); },
-         "Cannot write file ramka."},
+        {"ui::Exception",
+         [name] { throw ui::Exception(expected::Fill(expected::kCannotWrite, name)); },
+         expected::ErrorBoxText(expected::kCannotWrite, name)},
         {"std::runtime_error", [] { throw std::runtime_error("Out of handles"); },
-         "Out of handles."},
+         expected::Fill(expected::kErrorBox, "Out of handles")},
         {"an int", [] { throw 42; }, ""},
     };
     ShowAndActivate();

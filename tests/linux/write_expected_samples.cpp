@@ -1,16 +1,16 @@
-// Writes the two program images, as the converter must write them, to the given folder: the
-// reference the end-to-end test compares the program's files with.
+// Writes the files the converter must write, byte for byte, to the given folder: the reference
+// the end-to-end tests compare the program's files with.
 #include <cstdio>
 #include <string>
 
-#include "samples/program_images.h"
+#include "tests/common/expected_files.h"
 
 namespace {
 
-bool WriteFile(const std::string& path, samples::ProgramImage image) {
+bool WriteFile(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    const bool written = std::fwrite(image.start, 1, image.length, file) == image.length;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
 
@@ -21,11 +21,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const std::string folder = argv[1];
-    if (!WriteFile(folder + "/gravir", samples::EngravingImage()) ||
-        !WriteFile(folder + "/ramka", samples::FrameImage())) {
-        std::perror("write_expected_samples");
-        return 1;
+    for (const expected::File& file : expected::Files()) {
+        const std::string path = std::string(argv[1]) + "/" + std::string(file.name);
+        if (!WriteFile(path, file.bytes)) {
+            std::perror(path.c_str());
+            return 1;
+        }
     }
     return 0;
 }

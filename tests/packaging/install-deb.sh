@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The .deb as a user of a fresh Debian meets it: a new minimal root (debootstrap), `apt-get
 # install ./DEB` pulling the dependencies from Debian, the program started by its desktop entry's
-# Exec line in a user's home folder on a private X server, real clicks, the two files byte-exact
+# Exec line in a user's home folder on a private X server, real clicks, the files byte-exact
 # in that home folder, then `apt-get purge` leaving no file of the package behind. One fresh root
 # per release the package is for: the one it was built on (this machine's) and every newer one
 # that is supported, since a package built against older libraries installs on newer ones.
 #   install-deb.sh DEB [WRITE_EXPECTED_SAMPLES]     (as root: debootstrap and chroot need it)
 # QJ_DEB_RELEASES="bookworm trixie" names the releases instead.
 # WRITE_EXPECTED_SAMPLES (tests/linux/write_expected_samples of a test build) writes the bytes
-# both files must hold; without it the frame file is checked by its digest and the engraving
-# file by its size only. The root lives under build/ and goes when the script ends.
+# the files must hold; without it each file is checked by its size only, and the frame file by
+# its digest as well. The root lives under build/ and goes when the script ends.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -17,6 +17,14 @@ top=$(cd "$here/../.." && pwd)
 mirror=${QJ_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 # Oldest first: Debian 12, Debian 13.
 supported=(bookworm trixie)
+app_title=$(expected_property title)
+samples=()
+sizes=()
+while read -r name size; do
+  samples+=("$name")
+  sizes+=("$size")
+done < <(expected_property sample)
+[ ${#samples[@]} -gt 1 ] || { echo "install-deb.sh: the expected layout names fewer than two files" >&2; exit 1; }
 
 # The private X server and window manager are started first, so the program can be run inside.
 if [ -z "${QJ_INSTALL_DEB_ON_DESKTOP:-}" ]; then
@@ -138,37 +146,38 @@ test_in() {
   QJ_WATCHED_PID=$pid
   main=$(wait_window "$(main_title_pattern)") ||
     fail "no window; the program said: $(cat "$work/program.log")"
-  [ "$(xprop -id "$main" WM_CLASS)" = 'WM_CLASS(STRING) = "qj-converter", "Demo"' ] ||
+  [ "$(xprop -id "$main" WM_CLASS)" = "WM_CLASS(STRING) = \"qj-converter\", \"$app_title\"" ] ||
     fail "WM_CLASS is $(xprop -id "$main" WM_CLASS)"
   wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
   xprop -id "$main" WM_CLASS | grep -qF "\"$wm_class\"" || fail "StartupWMClass=$wm_class is not in the window's WM_CLASS"
-  pass "the window opened; WM_CLASS \"qj-converter\", \"Demo\" holds StartupWMClass=$wm_class"
+  pass "the window opened; WM_CLASS \"qj-converter\", \"$app_title\" holds StartupWMClass=$wm_class"
 
   xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
   # shellcheck disable=SC2046  # "X Y"
   xdotool mousemove --window "$main" $(control_centre Button5) click 1
-  wait_window '^Demo$' >/dev/null || fail "no completion box after clicking конвертировать"
-  gravir=$root$home/gravir
-  ramka=$root$home/ramka
-  [ -f "$gravir" ] && [ -f "$ramka" ] || fail "the files are not in $home: $(ls -A "$root$home")"
+  wait_window "$(box_title_pattern)" >/dev/null || fail "no completion box after clicking конвертировать"
   uid=$(in_root id -u "$user")
-  [ "$(stat -c %u "$gravir") $(stat -c %u "$ramka")" = "$uid $uid" ] || fail "the files are not $user's"
-  [ "$(stat -c %s "$gravir")" = 12585 ] || fail "gravir holds $(stat -c %s "$gravir") bytes, not 12585"
-  [ "$(stat -c %s "$ramka")" = 5430 ] || fail "ramka holds $(stat -c %s "$ramka") bytes, not 5430"
-  # The digest of the whole frame file, as the sample tests know it.
-  [ "$(sha256sum <"$ramka" | cut -d' ' -f1)" = 9c9b116ca6c5d3229d1d1e2ae62d634a8d8080d7eae32da4557e5734dd517508 ] ||
-    fail "ramka is not the frame file"
+  for i in "${!samples[@]}"; do
+    file=$root$home/${samples[i]}
+    [ -f "$file" ] || fail "${samples[i]} is not in $home: $(ls -A "$root$home")"
+    [ "$(stat -c %u "$file")" = "$uid" ] || fail "${samples[i]} is not $user's"
+    [ "$(stat -c %s "$file")" = "${sizes[i]}" ] || fail "${samples[i]} holds $(stat -c %s "$file") bytes, not ${sizes[i]}"
+  done
+  # The digest of the whole frame file, the second one written, as the sample tests know it.
+  [ "$(sha256sum <"$root$home/${samples[1]}" | cut -d' ' -f1)" = 9c9b116ca6c5d3229d1d1e2ae62d634a8d8080d7eae32da4557e5734dd517508 ] ||
+    fail "${samples[1]} is not the frame file"
   if [ -n "$write_expected" ]; then
     mkdir "$work/expected"
     "$write_expected" "$work/expected"
-    cmp "$work/expected/gravir" "$gravir" || fail "gravir differs from the engraving image"
-    cmp "$work/expected/ramka" "$ramka" || fail "ramka differs from the frame image"
-    pass "gravir and ramka in $home, byte for byte the images"
+    for name in "${samples[@]}"; do
+      cmp "$work/expected/$name" "$root$home/$name" || fail "$name differs from its image"
+    done
+    pass "${samples[*]} in $home, byte for byte the images"
   else
-    pass "gravir (12585 bytes) and ramka (5430 bytes, the frame file's digest) in $home"
+    pass "${samples[*]} in $home (${sizes[*]} bytes), the frame file's digest"
   fi
   xdotool key Return
-  wait_no_window '^Demo$' || fail "Return did not dismiss the completion box"
+  wait_no_window "$(box_title_pattern)" || fail "Return did not dismiss the completion box"
   # shellcheck disable=SC2046
   xdotool mousemove --window "$main" $(control_centre Button2) click 1  # ВЫХОД
   end=$((SECONDS + 60))  # only catches a hang
@@ -196,7 +205,9 @@ test_in() {
     left+=("$path")
   done <"$work/package-files"
   [ ${#left[@]} = 0 ] || fail "left behind after purge: ${left[*]}"
-  [ -f "$gravir" ] && [ -f "$ramka" ] || fail "purge removed the user's files"
+  for name in "${samples[@]}"; do
+    [ -f "$root$home/$name" ] || fail "purge removed the user's $name"
+  done
   pass "$release: purged: none of its $(wc -l <"$work/package-files") paths is left but the system's own folders; the user's files stay"
   drop_root
   step "done in $release"

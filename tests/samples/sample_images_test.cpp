@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "samples/program_images.h"
+#include "tests/common/expected_layout.h"
 #include "tests/samples/program_reader.h"
 #include "tests/samples/sha256.h"
 
@@ -15,7 +18,7 @@ namespace {
 using qjtest::ReadError;
 
 struct Expected {
-    const char* name;
+    std::string_view name;
     samples::ProgramImage (*image)();
     std::size_t writtenLength;
     std::size_t bodyLength;
@@ -25,10 +28,14 @@ struct Expected {
     int lastBlock;
 };
 
+// In the order of the expected layout's samples, which give each its name and written length.
 const Expected kSamples[] = {
-    {"gravir", samples::EngravingImage, 12585, 12496, 12549, 12585, 36, 454},
-    {"ramka", samples::FrameImage, 5430, 1000, 1053, 1089, 37, 51},
+    {expected::kSamples[0].name, samples::EngravingImage, expected::kSamples[0].size, 12496, 12549,
+     12585, 36, 454},
+    {expected::kSamples[1].name, samples::FrameImage, expected::kSamples[1].size, 1000, 1053, 1089,
+     37, 51},
 };
+static_assert(std::size(kSamples) == expected::kSamples.size(), "a sample without its figures");
 
 class SampleImage : public ::testing::TestWithParam<Expected> {
   protected:

@@ -4,6 +4,9 @@
 #   QJ_MIN_WINDOW_WIDTH  skip narrower windows (Wine's application window, which carries the
 #                        task bar button, has no size); default 0
 #   QJ_WATCHED_PID       stop waiting for a window once this process has ended
+# The windows' titles, the controls' places and the files the program writes come from the
+# expected layout, through expected-layout.sh.
+. "$(dirname "${BASH_SOURCE[0]}")/expected-layout.sh"
 
 # The visible windows whose title matches the regular expression $1, one id a line.
 windows_named() {
@@ -38,17 +41,4 @@ wait_no_window() {
     sleep 0.02
   done
   return 1
-}
-
-# The main window as the expected layout states it: its title as a pattern for the searches
-# above, and its client width and height at 96 dpi.
-qj_expected_layout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../common" && pwd)/expected-layout.txt
-main_title_pattern() {
-  sed -n 's/^caption: //p' "$qj_expected_layout" | sed 's/[][\\.*^$()+?{}|]/\\&/g; s/^/^/; s/$/$/'
-}
-main_client_size() { sed -n 's/^client: //p' "$qj_expected_layout"; }
-# The centre of control $1 in the client area at 96 dpi, "X Y", for a click on it.
-control_centre() {
-  awk -F'|' -v name="$1" '{ gsub(/ /, "", $1) } $1 == name { print int($3 + $5 / 2), int($4 + $6 / 2); found = 1 }
-    END { exit !found }' "$qj_expected_layout"
 }

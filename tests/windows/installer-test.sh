@@ -6,9 +6,9 @@
 #   of the prefix's architecture into %LOCALAPPDATA%\Programs\QJ converter with the program's
 #   icon on the installer and the uninstaller, a Start-menu shortcut that starts in Documents
 #   and the Uninstall entry under HKCU; its last page, with "run" ticked, starts the program,
-#   which then writes gravir and ramka into Documents;
+#   which then writes its files into Documents;
 # - the shortcut, started, opens the window; a real click on "конвертировать" and Return on the
-#   box leave gravir and ramka, byte-exact, in Documents;
+#   box leave those files, byte-exact, in Documents;
 # - while that copy runs, neither the installer nor the uninstaller changes anything: silent,
 #   they exit non-zero; with their wizard, they ask to close it and stop when cancelled; the
 #   uninstaller, retried once the program is closed, removes everything and keeps those files;
@@ -172,6 +172,14 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.qjconverter.qj
 QJ_MIN_WINDOW_WIDTH=21
 . "$here/../support/desktop-windows.sh"
 program_title=$(main_title_pattern)
+box_title=$(box_title_pattern)
+mapfile -t samples < <(sample_names)
+[ ${#samples[@]} -gt 0 ] || fail "the expected layout names no files"
+# Whether folder $1 holds none of the files the program writes.
+none_written_in() {
+  local name
+  for name in "${samples[@]}"; do [ ! -e "$1/$name" ] || return 1; done
+}
 click_control() {
   local point
   point=$(wine "$automation" locate "$1" | tr -d '\r') || fail "cannot find control $1"
@@ -182,10 +190,10 @@ convert() {
   wait_window "$program_title" >/dev/null || fail "the window did not appear ($1)"
   click_control Button5
   local box
-  box=$(wait_window '^Demo$') || fail "no completion box after clicking convert ($1)"
+  box=$(wait_window "$box_title") || fail "no completion box after clicking convert ($1)"
   xdotool windowactivate --sync "$box" 2>/dev/null || true
   xdotool key Return
-  wait_no_window '^Demo$' || fail "Return did not dismiss the box ($1)"
+  wait_no_window "$box_title" || fail "Return did not dismiss the box ($1)"
 }
 exit_program() {
   local window
@@ -334,9 +342,12 @@ check_removed() {
   [ ! -e "$install_dir" ] && [ ! -e "$default_dir" ] && [ ! -e "$chosen_dir" ] || fail "the uninstaller left $(ls -A "$install_dir" | tr '\n' ' ')in $install_dir ($1)"
   [ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut ($1)"
   ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller left the Uninstall key ($1)"
-  cmp -s "$documents/gravir" "$work/gravir.written" && cmp -s "$documents/ramka" "$work/ramka.written" ||
-    fail "the uninstaller changed or removed the user's files ($1)"
-  echo "uninstalled ($1): folder, shortcut and key gone; gravir and ramka kept"
+  local name
+  for name in "${samples[@]}"; do
+    cmp -s "$documents/$name" "$work/$name.written" ||
+      fail "the uninstaller changed or removed the user's $name ($1)"
+  done
+  echo "uninstalled ($1): folder, shortcut and key gone; ${samples[*]} kept"
 }
 
 # The wizard, page by page, as a user clicks through it with Return.
@@ -369,10 +380,10 @@ required_kb=
 # Started by the finish page: it writes into Documents.
 convert "started from the finish page"
 exit_program "started from the finish page"
-wine "$automation" verify-files "$(windows_path "$documents")" || fail "gravir and ramka in Documents are wrong (finish page)"
-[ ! -e "$install_dir/gravir" ] && [ ! -e "$install_dir/ramka" ] || fail "files were written into the install folder"
-rm "$documents/gravir" "$documents/ramka"
-echo "finish page: started the program, which wrote gravir and ramka into Documents"
+wine "$automation" verify-files "$(windows_path "$documents")" || fail "${samples[*]} in Documents are wrong (finish page)"
+none_written_in "$install_dir" || fail "files were written into the install folder"
+(cd "$documents" && rm -- "${samples[@]}")
+echo "finish page: started the program, which wrote ${samples[*]} into Documents"
 
 # Start the program by its shortcut, as the Start menu does, and convert.
 # From a folder of its own, which must stay empty: only the shortcut's Start-in may count.
@@ -380,12 +391,11 @@ mkdir "$work/launcher"
 (cd "$work/launcher" && exec wine start "$(windows_path "$shortcut")") >/dev/null 2>&1 &
 app=$!
 convert "started by the shortcut"
-wine "$automation" verify-files "$(windows_path "$documents")" || fail "gravir and ramka in Documents are wrong"
-[ ! -e "$install_dir/gravir" ] && [ ! -e "$install_dir/ramka" ] || fail "files were written into the install folder"
+wine "$automation" verify-files "$(windows_path "$documents")" || fail "${samples[*]} in Documents are wrong"
+none_written_in "$install_dir" || fail "files were written into the install folder"
 [ -z "$(ls -A "$work/launcher")" ] || fail "files were written into the launcher's folder"
-cp "$documents/gravir" "$work/gravir.written"
-cp "$documents/ramka" "$work/ramka.written"
-echo "converted: gravir and ramka byte-exact in Documents"
+for name in "${samples[@]}"; do cp "$documents/$name" "$work/$name.written"; done
+echo "converted: ${samples[*]} byte-exact in Documents"
 
 # While it runs, nothing is replaced or removed.
 before=$(installed_state)
@@ -564,5 +574,5 @@ exit_program "portable"
 wait "$app" 2>/dev/null || true
 app=
 wine "$automation" verify-files "$(windows_path "$work/started here")" || fail "the portable exe wrote wrong files"
-[ ! -e "$work/unzipped here/gravir" ] || fail "the portable exe wrote into its own folder"
+none_written_in "$work/unzipped here" || fail "the portable exe wrote into its own folder"
 echo "portable: unpacks as $modes; writes into the folder it is started from"

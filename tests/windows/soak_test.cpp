@@ -23,7 +23,8 @@
 
 #include "app/Unit1.h"
 #include "platform/ui/application.h"
-#include "samples/program_images.h"
+#include "tests/common/expected_files.h"
+#include "tests/common/expected_layout.h"
 #include "tests/common/scratch_folder.h"
 
 namespace {
@@ -163,21 +164,16 @@ void LetTheWindowSettle() {
     }
 }
 
-std::string Bytes(samples::ProgramImage image) {
-    return std::string(reinterpret_cast<const char*>(image.start), image.length);
-}
-
 TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
     ui::Application& app = ui::Application::Instance();
     app.Initialize();
-    app.SetTitle("Demo");
+    app.SetTitle(expected::kTitle);
     {
         testing_support::ScratchFolder scratch{"qj-soak"};
         app.CreateForm(Form1);
         ShowWindow(static_cast<HWND>(Form1->Handle()), SW_SHOW);
         const HWND button = static_cast<HWND>(Form1->Button5.Handle());
-        const std::string gravir = Bytes(samples::EngravingImage());
-        const std::string ramka = Bytes(samples::FrameImage());
+        const auto files = expected::Files();
         BoxDismisser dismisser;
 
         std::printf("before the first convert: %s\n", Describe(Count()).c_str());
@@ -199,8 +195,9 @@ TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
             // Returns once the box is dismissed: the click runs the command.
             SendMessageW(button, BM_CLICK, 0, 0);
             ASSERT_EQ(dismisser.dismissed, round) << "no box after convert " << round;
-            if (testing_support::ReadAll("gravir") == gravir &&
-                testing_support::ReadAll("ramka") == ramka)
+            if (std::all_of(files.begin(), files.end(), [](const expected::File& file) {
+                    return testing_support::ReadAll(file.name) == file.bytes;
+                }))
                 ++exact;
             LetTheWindowSettle();
             after.push_back(Count());
@@ -211,7 +208,7 @@ TEST(Soak, EveryConvertGivesBackItsObjectsAndHandlesAndWritesExactFiles) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf("%d more converts in %.1f s, counted after each\n", kConverts - kWarmUp,
                     seconds);
-        EXPECT_EQ(dismisser.LastText(), L"Два файла конвертированы и находятся в текущей папке!!!");
+        EXPECT_EQ(dismisser.LastText(), expected::kWideDoneMessage);
         EXPECT_EQ(exact, kConverts - kWarmUp) << "converts whose files were not byte-exact";
         // Per count: a few lasting rises at most, no more than a cache holds in all.
         const auto judge = [&](const char* name, auto member, long long allowed) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Works the program as a user would, with a real pointer and keyboard (xdotool) on a private
-# desktop: convert, dismiss the box with Return, convert again with the keypad's Enter, check both
+# desktop: convert, dismiss the box with Return, convert again with the keypad's Enter, check the
 # files, provoke the error box, then exit with the "ВЫХОД" button and expect exit code 0; then
 # measures the label texts in screenshots at 96, 120, 144 and 192 dpi. Screenshots of the window
 # and of both boxes are left in SCREENSHOTS.
@@ -23,6 +23,9 @@ run() { "$wine_run" --prefix "$prefix" "$@"; }
 QJ_MIN_WINDOW_WIDTH=21
 . "$(dirname "$0")/../support/desktop-windows.sh"
 title=$(main_title_pattern)
+box_title=$(box_title_pattern)
+mapfile -t samples < <(sample_names)
+[ ${#samples[@]} -gt 0 ] || fail "the expected layout names no files"
 read -r client_width client_height < <(main_client_size)
 wait_gone() {
   local end=$((SECONDS + 20))
@@ -73,36 +76,36 @@ shoot "$main" window.png
 
 # Convert: the completion box, and a second click on the main window starts nothing.
 click_control Button5
-box=$(wait_window '^Demo$') || fail "no completion box after clicking convert"
+box=$(wait_window "$box_title") || fail "no completion box after clicking convert"
 click_control Button5
 for _ in $(seq 10); do
-  [ "$(windows_named '^Demo$' | wc -l)" -eq 1 ] || fail "a second box opened behind the first"
+  [ "$(windows_named "$box_title" | wc -l)" -eq 1 ] || fail "a second box opened behind the first"
   sleep 0.05
 done
 shoot "$box" completion-box.png
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-wait_gone "$box" '^Demo$' || fail "Return did not dismiss the completion box"
+wait_gone "$box" "$box_title" || fail "Return did not dismiss the completion box"
 run "$automation" verify-files "$(echo "Z:$work" | tr / '\\')" || fail "the files are wrong"
 
 # The keypad's Enter (KP_Enter) on the focused конвертировать, which has the focus back.
-rm -f gravir ramka
+rm -f -- "${samples[@]}"
 xdotool key KP_Enter
-box=$(wait_window '^Demo$') || fail "keypad Enter did not press конвертировать"
+box=$(wait_window "$box_title") || fail "keypad Enter did not press конвертировать"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-wait_gone "$box" '^Demo$' || fail "Return did not dismiss the box after keypad Enter"
+wait_gone "$box" "$box_title" || fail "Return did not dismiss the box after keypad Enter"
 run "$automation" verify-files "$(echo "Z:$work" | tr / '\\')" || fail "the files are wrong after keypad Enter"
 
-# An error: a folder where "gravir" should go.
-rm -f gravir
-mkdir gravir
+# An error: a folder where the first file should go.
+rm -f -- "${samples[0]}"
+mkdir -- "${samples[0]}"
 click_control Button5
-box=$(wait_window '^Demo$') || fail "no error box"
+box=$(wait_window "$box_title") || fail "no error box"
 shoot "$box" error-box.png
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-wait_gone "$box" '^Demo$' || fail "Return did not dismiss the error box"
+wait_gone "$box" "$box_title" || fail "Return did not dismiss the error box"
 
 click_control Button2
 set +e

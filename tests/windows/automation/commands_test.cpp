@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "samples/program_images.h"
+#include "tests/common/expected_files.h"
 #include "tests/windows/automation/expected.h"
 #include "tests/windows/automation/probe.h"
 #include "tests/windows/automation/session.h"
@@ -21,9 +21,16 @@ std::string Contents(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Bytes(samples::ProgramImage image) {
-    return {reinterpret_cast<const char*>(image.start), image.length};
+// The names of the files the convert command writes, for a folder's contents to be compared with.
+std::set<std::wstring> SampleNames() {
+    std::set<std::wstring> names;
+    for (const expected::Sample& sample : expected::kSamples) names.emplace(sample.wideName);
+    return names;
 }
+
+// The first and the second file the convert command writes, for the cases that stop it at one.
+const std::wstring kFirst(expected::kSamples[0].wideName);
+const std::wstring kSecond(expected::kSamples[1].wideName);
 
 // The names in a folder, so that a file left behind shows.
 std::set<std::wstring> NamesIn(const std::wstring& folder) {
@@ -63,7 +70,16 @@ class CommandsTest : public testing::Test {
         if (box == nullptr) return;
         EXPECT_EQ(ReadBox(box).text, kDoneMessage);
         EXPECT_TRUE(DismissBox(box));
-        EXPECT_EQ(Contents(folder + L"\\gravir"), Bytes(samples::EngravingImage()));
+        ExpectFilesWritten(folder);
+    }
+
+    // Each file of the command holds its image, of the size it must have.
+    static void ExpectFilesWritten(const std::wstring& folder) {
+        for (const expected::File& file : expected::Files()) {
+            const std::string contents = Contents(folder + L"\\" + std::wstring(file.wideName));
+            EXPECT_EQ(contents.size(), file.size) << file.name;
+            EXPECT_EQ(contents, file.bytes) << file.name;
+        }
     }
 
     void Start(const std::wstring& folder) { session_.emplace(folder); }
@@ -82,20 +98,20 @@ TEST_F(CommandsTest, FillInSetsBothFieldsEveryTimeAndLeavesThemDisabled) {
         EXPECT_FALSE(IsWindowEnabled(Control("Edit2")));
     }
     EXPECT_TRUE(session_->Boxes().empty());
-    EXPECT_FALSE(Exists(folder / L"gravir")) << "fill-in writes nothing";
+    EXPECT_TRUE(NamesIn(folder.Path()).empty()) << "fill-in writes nothing";
 }
 
 TEST_F(CommandsTest, ConvertWritesBothFilesAndShowsATrulyModalCompletionBox) {
     ScratchFolder folder;
-    // An older, longer "gravir" is cut to the image, not partly overwritten.
-    std::ofstream(std::filesystem::path(folder / L"gravir"), std::ios::binary)
-        << std::string(20000, 'x');
+    // An older, longer first file is cut to the image, not partly overwritten.
+    std::ofstream(std::filesystem::path(folder / kFirst), std::ios::binary)
+        << std::string(expected::kSamples[0].size + 8000, 'x');
     Start(folder.Path());
     const HWND box = Convert();
     ASSERT_NE(box, nullptr);
 
     const BoxContents contents = ReadBox(box);
-    EXPECT_EQ(contents.caption, L"Demo");
+    EXPECT_EQ(contents.caption, kTitle);
     EXPECT_EQ(contents.text, kDoneMessage);
     EXPECT_FALSE(contents.icon);
     ASSERT_EQ(contents.buttons.size(), 1u);
@@ -106,10 +122,8 @@ TEST_F(CommandsTest, ConvertWritesBothFilesAndShowsATrulyModalCompletionBox) {
 
     EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles);
     EXPECT_EQ(TextOf(Control("Edit2")), kTargetFiles);
-    EXPECT_EQ(Contents(folder / L"gravir"), Bytes(samples::EngravingImage()));
-    const std::string ramka = Contents(folder / L"ramka");
-    EXPECT_EQ(ramka.size(), 5430u);
-    EXPECT_EQ(ramka, Bytes(samples::FrameImage()));
+    ExpectFilesWritten(folder.Path());
+    EXPECT_EQ(NamesIn(folder.Path()), SampleNames());
 
     ASSERT_TRUE(DismissBox(box));
     EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(session_->Main()) != FALSE; }));
@@ -142,46 +156,47 @@ TEST_F(CommandsTest, AQuitFromOutsideEndsTheProgramWithItsCode) {
     EXPECT_EQ(session_->WaitForExit(), 3u);
 }
 
-// The error box of a failed convert: caption, error icon, the message with its ".".
-void ExpectErrorBox(HWND box, std::wstring_view message) {
+// The error box of a failed convert: caption, error icon, the message of `form` for the file
+// `name` with its ".".
+void ExpectErrorBox(HWND box, std::wstring_view form, std::wstring_view name) {
     ASSERT_NE(box, nullptr);
     const BoxContents contents = ReadBox(box);
-    EXPECT_EQ(contents.caption, L"Demo");
-    EXPECT_EQ(contents.text, message);
+    EXPECT_EQ(contents.caption, kTitle);
+    EXPECT_EQ(contents.text, expected::ErrorBoxText(form, name));
     EXPECT_TRUE(contents.icon) << "the error icon";
     ASSERT_EQ(contents.buttons.size(), 1u);
     EXPECT_EQ(contents.buttons.front(), L"OK");
 }
 
-TEST_F(CommandsTest, AFolderNamedGravirStopsConvertWithAnErrorBox) {
+TEST_F(CommandsTest, AFolderWhereTheFirstFileGoesStopsConvertWithAnErrorBox) {
     ScratchFolder folder;
-    ASSERT_TRUE(CreateDirectoryW((folder / L"gravir").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((folder / kFirst).c_str(), nullptr));
     Start(folder.Path());
     const HWND box = Convert();
-    ExpectErrorBox(box, L"Cannot create file gravir.");
+    ExpectErrorBox(box, expected::kWideCannotCreate, kFirst);
     EXPECT_FALSE(IsWindowEnabled(session_->Main()));
-    EXPECT_FALSE(Exists(folder / L"ramka")) << "the command stopped at gravir";
+    EXPECT_FALSE(Exists(folder / kSecond)) << "the command stopped at the first file";
     EXPECT_EQ(TextOf(Control("Edit1")), kSourceFiles) << "the fields keep their new texts";
     ASSERT_TRUE(DismissBox(box));
     EXPECT_TRUE(session_->Boxes().empty()) << "no completion box after an error";
-    ASSERT_TRUE(RemoveDirectoryW((folder / L"gravir").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW((folder / kFirst).c_str()));
     ExpectStillWorking(folder.Path());
 }
 
-TEST_F(CommandsTest, RamkaHeldOpenElsewhereFailsAfterGravirIsCompleteAndClosed) {
+TEST_F(CommandsTest, TheSecondFileHeldOpenElsewhereFailsAfterTheFirstIsCompleteAndClosed) {
     ScratchFolder folder;
-    const HANDLE holder = CreateFileW((folder / L"ramka").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+    const HANDLE holder = CreateFileW((folder / kSecond).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     Start(folder.Path());
     const HWND box = Convert();
-    ExpectErrorBox(box, L"Cannot create file ramka.");
-    EXPECT_EQ(Contents(folder / L"gravir"), Bytes(samples::EngravingImage()));
+    ExpectErrorBox(box, expected::kWideCannotCreate, kSecond);
+    EXPECT_EQ(Contents(folder / kFirst), expected::Files()[0].bytes);
     // Closed: nobody else holds it, so it opens with no sharing at all.
-    const HANDLE gravir = CreateFileW((folder / L"gravir").c_str(), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(gravir, INVALID_HANDLE_VALUE) << "gravir is still open in the program";
-    if (gravir != INVALID_HANDLE_VALUE) CloseHandle(gravir);
+    const HANDLE first = CreateFileW((folder / kFirst).c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(first, INVALID_HANDLE_VALUE) << "the first file is still open in the program";
+    if (first != INVALID_HANDLE_VALUE) CloseHandle(first);
     ASSERT_TRUE(DismissBox(box));
     CloseHandle(holder);
     ExpectStillWorking(folder.Path());
@@ -193,7 +208,7 @@ TEST_F(CommandsTest, AFullDiskIsReportedAsAFailedWrite) {
         GTEST_SKIP() << "no small file system mounted (QJ_FULL_DISK_DIR): mounting one needs root";
     Start(disk);
     const HWND box = Convert();
-    ExpectErrorBox(box, L"Cannot write file gravir.");
+    ExpectErrorBox(box, expected::kWideCannotWrite, kFirst);
     ASSERT_TRUE(DismissBox(box));
     EXPECT_TRUE(session_->Boxes().empty()) << "no completion box after an error";
     // The box goes before the program enables its window again: wait for that.
@@ -213,9 +228,10 @@ TEST_F(CommandsTest, AFullDiskLosesNothingAndTheNextConvertAfterFreeingSpaceSucc
     if (disk.empty())
         GTEST_SKIP() << "no small file system mounted (QJ_SMALL_DISK_DIR): mounting one needs root";
     ScratchFolder folder("qj-full", disk);
-    std::ofstream(std::filesystem::path(folder / L"gravir"), std::ios::binary) << "old gravir";
-    std::ofstream(std::filesystem::path(folder / L"ramka"), std::ios::binary) << "old ramka";
-    // 8 KiB left: less than the new "gravir" needs beside the old one.
+    for (const expected::Sample& sample : expected::kSamples)
+        std::ofstream(std::filesystem::path(folder / sample.wideName), std::ios::binary)
+            << "old " << sample.name;
+    // 8 KiB left: less than the new first file needs beside the old one.
     ULARGE_INTEGER available{};
     ASSERT_TRUE(GetDiskFreeSpaceExW(folder.Path().c_str(), &available, nullptr, nullptr));
     ASSERT_GT(available.QuadPart, 8192u);
@@ -223,19 +239,21 @@ TEST_F(CommandsTest, AFullDiskLosesNothingAndTheNextConvertAfterFreeingSpaceSucc
         << std::string(available.QuadPart - 8192, 'f');
     Start(folder.Path());
     const HWND box = Convert();
-    ExpectErrorBox(box, L"Cannot write file gravir.");
-    EXPECT_EQ(Contents(folder / L"gravir"), "old gravir");
-    EXPECT_EQ(Contents(folder / L"ramka"), "old ramka") << "the command stopped at gravir";
-    EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::wstring>{L"filler", L"gravir", L"ramka"}));
+    ExpectErrorBox(box, expected::kWideCannotWrite, kFirst);
+    for (const expected::Sample& sample : expected::kSamples)
+        EXPECT_EQ(Contents(folder / sample.wideName), "old " + std::string(sample.name))
+            << "the command stopped at the first file";
+    std::set<std::wstring> names = SampleNames();
+    names.insert(L"filler");
+    EXPECT_EQ(NamesIn(folder.Path()), names);
     ASSERT_TRUE(DismissBox(box));
 
     ASSERT_TRUE(DeleteFileW((folder / L"filler").c_str()));
     const HWND done = Convert();
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(ReadBox(done).text, kDoneMessage);
-    EXPECT_EQ(Contents(folder / L"gravir"), Bytes(samples::EngravingImage()));
-    EXPECT_EQ(Contents(folder / L"ramka"), Bytes(samples::FrameImage()));
-    EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::wstring>{L"gravir", L"ramka"}));
+    ExpectFilesWritten(folder.Path());
+    EXPECT_EQ(NamesIn(folder.Path()), SampleNames());
     EXPECT_TRUE(DismissBox(done));
     session_.reset();
 }

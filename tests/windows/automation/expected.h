@@ -1,6 +1,6 @@
 #pragma once
 // The expected layout (tests/common/expected-layout.txt) as the automation meets the window: in
-// the order Windows holds the controls, in Win32 types.
+// the order Windows holds the controls, in Win32 types and wide texts.
 
 #include <windows.h>
 
@@ -27,10 +27,10 @@ struct ExpectedControl {
 
 inline constexpr std::wstring_view kCaption = expected::kWideCaption;
 inline constexpr SIZE kClientSize{expected::kClientWidth, expected::kClientHeight};
-inline constexpr std::wstring_view kSourceFiles = L"\\gravir.qj ; \\ramka.qj ";
-inline constexpr std::wstring_view kTargetFiles = L"\\gravir ; \\ramka ";
-inline constexpr std::wstring_view kDoneMessage =
-    L"Два файла конвертированы и находятся в текущей папке!!!";
+inline constexpr std::wstring_view kTitle = expected::kWideTitle;
+inline constexpr std::wstring_view kSourceFiles = expected::kWideSourceFiles;
+inline constexpr std::wstring_view kTargetFiles = expected::kWideTargetFiles;
+inline constexpr std::wstring_view kDoneMessage = expected::kWideDoneMessage;
 
 namespace detail {
 

@@ -1,7 +1,7 @@
 // The automation program: GoogleTest cases against a running qj-converter.exe, and one helper
 // for the shell scripts that drive the window with a real mouse:
 //   qj-automation.exe locate NAME          prints the screen point at the centre of control NAME
-//   qj-automation.exe verify-files FOLDER  fails unless FOLDER's gravir and ramka are the images
+//   qj-automation.exe verify-files FOLDER  fails unless FOLDER holds each sample file as it must
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "samples/program_images.h"
+#include "tests/common/expected_files.h"
 #include "tests/windows/automation/expected.h"
 #include "tests/windows/automation/probe.h"
 
@@ -34,21 +34,18 @@ int Locate(const char* name) {
     return 0;
 }
 
-bool HoldsImage(const std::filesystem::path& path, samples::ProgramImage image) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const bool same =
-        bytes == std::string(reinterpret_cast<const char*>(image.start), image.length);
-    if (!same)
-        std::fprintf(stderr, "%s: %zu bytes, not the image\n", path.string().c_str(), bytes.size());
-    return same;
-}
-
 int VerifyFiles(const char* folder) {
-    const std::filesystem::path base(folder);
-    const bool gravir = HoldsImage(base / "gravir", samples::EngravingImage());
-    const bool ramka = HoldsImage(base / "ramka", samples::FrameImage());
-    return gravir && ramka ? 0 : 1;
+    int status = 0;
+    for (const expected::File& file : expected::Files()) {
+        const std::filesystem::path path = std::filesystem::path(folder) / file.wideName;
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        if (bytes == file.bytes) continue;
+        std::fprintf(stderr, "%s: %zu bytes, not the image\n", path.string().c_str(), bytes.size());
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace

@@ -194,13 +194,13 @@ TEST_F(WindowTest, CheckBoxesShowOnlyTheirBox) {
 }
 
 // The task bar lists visible top-level windows that nobody owns.
-TEST_F(WindowTest, LeavesOneUnownedWindowTitledDemoForTheTaskBar) {
+TEST_F(WindowTest, LeavesOneUnownedWindowWithTheApplicationTitleForTheTaskBar) {
     std::vector<HWND> unowned;
     for (HWND window : session_.TopLevelWindows())
         if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr)
             unowned.push_back(window);
     ASSERT_EQ(unowned.size(), 1u);
-    EXPECT_EQ(TextOf(unowned.front()), L"Demo");
+    EXPECT_EQ(TextOf(unowned.front()), kTitle);
     EXPECT_EQ(GetWindow(session_.Main(), GW_OWNER), unowned.front());
     EXPECT_EQ(GetWindowLongW(session_.Main(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
 }
