@@ -18,6 +18,7 @@
 #include "platform/common/native_file.h"
 #include "platform/ui/exception.h"
 #include "platform/ui/file_stream.h"
+#include "tests/common/expected_layout.h"
 #include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -172,12 +173,22 @@ Traits TraitsOf(Situation s) {
 }  // namespace
 
 void Start() {
-    ui::RollBackInterruptedWrites(kWrittenNames);
+    std::vector<std::string_view> names;
+    for (const expected::Sample& sample : expected::kSamples) names.push_back(sample.name);
+    ui::RollBackInterruptedWrites(names);
+}
+
+std::string CannotCreate(std::string_view name) {
+    return expected::Fill(expected::kCannotCreate, name);
+}
+
+std::string CannotWrite(std::string_view name) {
+    return expected::Fill(expected::kCannotWrite, name);
 }
 
 const std::string& Image() {
     static const std::string image = [] {
-        std::string bytes(12585, '\0');
+        std::string bytes(expected::kSamples[0].size, '\0');
         for (std::size_t i = 0; i < 9000; ++i) bytes[i] = static_cast<char>(i * 7 + 1);
         return bytes;
     }();
@@ -569,7 +580,7 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
             if (c.steps == Steps::WriteAfterClose && writeError.empty()) {
                 laterError = MessageOf([&] { stream.Write("x", 1); });
                 EXPECT_EQ(MessageOf([&] { stream.Close(); }), "") << "a second Close()";
-                EXPECT_EQ(laterError, "Cannot write file gravir");
+                EXPECT_EQ(laterError, CannotWrite(kName));
             }
         } catch (const ui::Exception& error) {
             createError = error.Message();
@@ -577,8 +588,8 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     }
     arranged.keep.reset();
 
-    EXPECT_EQ(createError, c.outcome == Outcome::CreateRefused ? "Cannot create file gravir" : "");
-    EXPECT_EQ(writeError, c.outcome == Outcome::WriteFails ? "Cannot write file gravir" : "");
+    EXPECT_EQ(createError, c.outcome == Outcome::CreateRefused ? CannotCreate(kName) : "");
+    EXPECT_EQ(writeError, c.outcome == Outcome::WriteFails ? CannotWrite(kName) : "");
 
     // What every name holds now, read through a link.
     const std::string held = Describe(kName, known);
@@ -698,8 +709,9 @@ INSTANTIATE_TEST_SUITE_P(Every, FileStreamContract, testing::ValuesIn(Cases()),
 TEST(FileStreamWhileConverting, AReaderPollingTheNamesNeverFindsOneMissingOrPartial) {
     testing_support::ScratchFolder scratch("qj-file-stream");
     const std::unique_ptr<ContractPlatform> platform = MakeContractPlatform();
-    const std::string images[2] = {Image(), Image().substr(0, 5430)};
-    const char* names[2] = {"gravir", "ramka"};
+    const std::string images[2] = {Image(), Image().substr(0, expected::kSamples[1].size)};
+    const std::string names[2] = {std::string(expected::kSamples[0].name),
+                                  std::string(expected::kSamples[1].name)};
     for (int i = 0; i < 2; ++i) Put(names[i], kOld);
     std::atomic<bool> done{false};
     long reads = 0, missing = 0, partial = 0, busy = 0;

@@ -160,8 +160,9 @@ std::unique_ptr<ContractPlatform> MakeContractPlatform();
 // The program's start: what it does before anything else.
 void Start();
 
-// The names the program writes, whose journals its start settles.
-inline constexpr std::string_view kWrittenNames[] = {"gravir", "ramka"};
+// The errors the stream raises for `name`, as the expected layout words them.
+std::string CannotCreate(std::string_view name);
+std::string CannotWrite(std::string_view name);
 
 // The image every case writes: the size of the larger sample, zeros included.
 const std::string& Image();

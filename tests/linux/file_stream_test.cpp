@@ -590,7 +590,7 @@ TEST_F(FileStreamOnLinux, ALinkToADeviceIsWrittenThroughAndItsErrorReported) {
         stream.Write(image.data(), image.size());
         ADD_FAILURE() << "the write succeeded";
     } catch (const ui::Exception& error) {
-        EXPECT_EQ(error.Message(), "Cannot write file gravir");
+        EXPECT_EQ(error.Message(), file_stream_contract::CannotWrite("gravir"));
     }
     EXPECT_EQ(fs::read_symlink("gravir"), "/dev/full");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
@@ -627,24 +627,23 @@ struct InjectedFault {
     const char* what;
     const char* inject;  // strace's -e inject= argument
     bool hardLink;       // "gravir" has a second name, so it is written in place
-    const char* message;
+    bool refused;        // the stream says it cannot create the file, else that it cannot write it
     bool holdsNewImage;  // else every name keeps its old bytes
 };
 
 TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehind) {
     const InjectedFault faults[] = {
-        {"the file's sync fails", "fsync:error=EIO:when=1", false, "Cannot write file gravir",
-         false},
-        {"the rename fails", "rename:error=EIO", false, "Cannot write file gravir", false},
+        {"the file's sync fails", "fsync:error=EIO:when=1", false, false, false},
+        {"the rename fails", "rename:error=EIO", false, false, false},
         {"the folder's sync fails after the rename: the new file may not be on the disk",
-         "fsync:error=EIO:when=2", false, "Cannot write file gravir", true},
+         "fsync:error=EIO:when=2", false, false, true},
         {"an I/O error writing in place: the old bytes are written back",
-         "pwrite64:error=EIO:when=1", true, "Cannot write file gravir", false},
+         "pwrite64:error=EIO:when=1", true, false, false},
         {"the sync in place fails (after the journal's and its folder's): the old bytes are "
          "written back",
-         "fsync:error=EIO:when=3", true, "Cannot write file gravir", false},
+         "fsync:error=EIO:when=3", true, false, false},
         {"no journal can be synced, beside the file or in the state folder: refused",
-         "fsync:error=EIO", true, "Cannot create file gravir", false},
+         "fsync:error=EIO", true, true, false},
     };
     const std::string old(20000, 'o');
     int index = 0;
@@ -671,9 +670,9 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
             output.append(chunk, n);
         const int status = pclose(child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-        EXPECT_NE(output.find("stream says: [" + std::string(fault.message) + "]"),
-                  std::string::npos)
-            << output;
+        const std::string message = fault.refused ? file_stream_contract::CannotCreate("gravir")
+                                                  : file_stream_contract::CannotWrite("gravir");
+        EXPECT_NE(output.find("stream says: [" + message + "]"), std::string::npos) << output;
         const std::string& expected = fault.holdsNewImage ? file_stream_contract::Image() : old;
         EXPECT_TRUE(ReadAll(here / "gravir") == expected) << "gravir";
         if (fault.hardLink) {
@@ -697,7 +696,7 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
                 stream.Write(image.start, image.length);
                 stream.Close();
             } catch (const ui::Exception& error) {
-                if (error.Message() != std::string("Cannot create file ") + name) _exit(255);
+                if (error.Message() != file_stream_contract::CannotCreate(name)) _exit(255);
                 ++refused;
             }
         }

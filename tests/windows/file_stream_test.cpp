@@ -473,7 +473,7 @@ TEST_F(FileStreamTest, ReportsANameWindowsCannotCreateByTheNameAsPassed) {
     };
     for (const CreateFailure& c : cases) {
         EXPECT_EQ(MessageOf([&] { ui::FileStream stream(c.name); }),
-                  std::string("Cannot create file ") + c.name)
+                  file_stream_contract::CannotCreate(c.name))
             << c.what;
     }
     EXPECT_TRUE(fs::is_empty(scratch_.Path()));
@@ -522,7 +522,7 @@ TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
     const std::string bytes(4096, 'g');
     ui::FileStream stream("Z:\\dev\\full");
     EXPECT_EQ(MessageOf([&] { stream.Write(bytes.data(), bytes.size()); }),
-              "Cannot write file Z:\\dev\\full");
+              file_stream_contract::CannotWrite("Z:\\dev\\full"));
     // Still the device: a replacement would have been a disk file.
     const HANDLE device = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -568,9 +568,9 @@ int WriterOfTwoAtOnce() {
                 stream.Write(image.start, image.length);
                 stream.Close();
             });
-            if (message == std::string("Cannot create file ") + name)
+            if (message == file_stream_contract::CannotCreate(name))
                 ++refused;
-            else if (message == std::string("Cannot write file ") + name)
+            else if (message == file_stream_contract::CannotWrite(name))
                 ++notReplaced;
             else if (!message.empty())
                 ++failed;
