@@ -5,6 +5,8 @@
 // file held by another process, a read-only file, a full disk, a medium taken away) is the
 // backend test's part, behind ContractPlatform.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -153,6 +155,20 @@ class ContractPlatform {
     // there but cannot be opened at this moment.
     virtual ReadResult ReadWhole(const std::filesystem::path& path, std::string& bytes) = 0;
 };
+
+// ContractPlatform::OtherStream for a backend whose `Stream` starts that other process: killed
+// once it has written, or kept until the object returned goes.
+template <class Stream>
+std::shared_ptr<void> StartOtherStream(bool killed) {
+    if (killed) {
+        const Stream stream(Stream::Then::WaitToBeKilled);
+        EXPECT_TRUE(stream.Started()) << "the stream to kill did not start";
+        return nullptr;
+    }
+    auto stream = std::make_shared<Stream>(Stream::Then::CloseWhenReleased);
+    EXPECT_TRUE(stream->Started()) << "the other stream did not start";
+    return stream;
+}
 
 // Defined by each backend's test: a fresh platform for one case.
 std::unique_ptr<ContractPlatform> MakeContractPlatform();

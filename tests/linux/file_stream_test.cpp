@@ -320,14 +320,7 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
     }
 
     std::shared_ptr<void> OtherStream(bool killed) override {
-        if (killed) {
-            ::OtherStream stream(::OtherStream::Then::WaitToBeKilled);
-            EXPECT_TRUE(stream.Started());
-            return nullptr;
-        }
-        auto stream = std::make_shared<::OtherStream>(::OtherStream::Then::CloseWhenReleased);
-        EXPECT_TRUE(stream->Started());
-        return stream;
+        return file_stream_contract::StartOtherStream<::OtherStream>(killed);
     }
 
     std::string GiveToAnotherUser(const fs::path& path) override {
