@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds every preset CI builds and runs every test: the Linux build natively, under the
-# sanitizers and under Xvfb, the 64- and 32-bit Windows builds under Wine, then the release and
-# its checks. Each preset has its own build folder, so this runs in any order with scripts/run.sh
-# and the development presets. Each step is a workflow preset (configure, build, test).
+# sanitizers and under Xvfb, the journal's reader fuzzed for a short while (the preset `fuzz`),
+# the 64- and 32-bit Windows builds under Wine, then the release and its checks. Each preset has
+# its own build folder, so this runs in any order with scripts/run.sh and the development
+# presets. Each step is a workflow preset (configure, build, test).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh test
 
-for workflow in linux-ci linux-asan windows-ci windows32-ci; do
+for workflow in linux-ci linux-asan fuzz windows-ci windows32-ci; do
   echo "== $workflow"
   cmake --workflow --preset "$workflow"
 done
