@@ -16,7 +16,8 @@ namespace {
 using ui::Rect;
 
 // Restated by hand, on purpose, in tests/common/expected-layout.txt (the tests' independent
-// oracle) and bench/bare_qt_window.cpp (the benchmark's fair baseline); see docs/conventions.md.
+// oracle) and bench/bare_qt_window.cpp and bench/bare_win32_window.cpp (the benchmark's fair
+// baselines); see docs/conventions.md.
 // clang-format off: one control to a row or two reads better than one field to a line.
 constexpr ui::FormDefinition<TForm1, TForm1::kControlCount> kForm1{
     .window =

@@ -8,7 +8,6 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "platform/win32/accessible_name.h"
 #include "platform/win32/child_text.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/text.h"
@@ -57,7 +56,7 @@ void CheckBox::Create(Form& parent, const ControlProps& props) {
     SetWindowSubclass(box, &PaintBoxOnly, 0, reinterpret_cast<DWORD_PTR>(&form));
     SendMessageW(box, BM_SETCHECK, props.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     // A screen reader would read the box's own text, which nobody sees.
-    if (props.label != nullptr) win32::SetAccessibleName(box, win32::Widen(props.label->Text()));
+    if (props.label != nullptr) form.NameForScreenReaders(box, win32::Widen(props.label->Text()));
     Attach(props.name, box);
 }
 

@@ -117,6 +117,10 @@ void FormWindow::TextChanged(HWND child) {
     }
 }
 
+void FormWindow::NameForScreenReaders(HWND child, std::wstring name) {
+    accessibleNames_.Add(child, std::move(name));
+}
+
 const FormWindow::Child* FormWindow::Find(HWND window) const {
     for (const Child& child : children_)
         if (child.window == window) return &child;
@@ -189,6 +193,13 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
             EnableCaptionScaling(window_);
+            break;
+        case WM_GETOBJECT:
+            // A screen reader or another accessibility client asks: the names go first.
+            accessibleNames_.Give();
+            break;
+        case WM_DESTROY:
+            accessibleNames_.Clear();
             break;
         case WM_NCDESTROY: {
             // The window owns this object once Create() has handed it over.

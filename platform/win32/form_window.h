@@ -10,11 +10,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/form_definition.h"
+#include "platform/win32/accessible_name.h"
 #include "platform/win32/font.h"
 #include "platform/win32/window_base.h"
 
@@ -62,6 +64,8 @@ class FormWindow : public WindowBase<FormWindow> {
     HWND AddChild(const ChildKind& kind, const ui::ControlProps& props);
     // The child's text was replaced: its font is chosen again for the new text.
     void TextChanged(HWND child);
+    // What a screen reader reads the child as, where its own text is not what a user reads.
+    void NameForScreenReaders(HWND child, std::wstring name);
 
     void Show();
 
@@ -103,6 +107,7 @@ class FormWindow : public WindowBase<FormWindow> {
     UINT dpi_ = 96;
     std::optional<FontSet> fonts_;
     std::vector<Child> children_;
+    AccessibleNames accessibleNames_;
     HWND lastFocus_ = nullptr;
     int nextId_ = 100;
 };

@@ -5,7 +5,6 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "platform/win32/accessible_name.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/text.h"
 
@@ -21,12 +20,13 @@ LRESULT Ask(HWND bar, UINT message, WPARAM wParam) {
 
 void ProgressBar::Create(Form& parent, const ControlProps& props) {
     const win32::ChildKind kind{.windowClass = PROGRESS_CLASSW, .style = 0};
-    const HWND window = win32::FormWindow::Of(parent).AddChild(kind, props);
+    win32::FormWindow& form = win32::FormWindow::Of(parent);
+    const HWND window = form.AddChild(kind, props);
     SendMessageW(window, PBM_SETRANGE32, static_cast<WPARAM>(props.range.min),
                  static_cast<LPARAM>(props.range.max));
     SendMessageW(window, PBM_SETPOS, static_cast<WPARAM>(props.range.position), 0);
     // A bar draws no text: the definition's is its name for screen readers.
-    win32::SetAccessibleName(window, win32::Widen(props.text));
+    form.NameForScreenReaders(window, win32::Widen(props.text));
     Attach(props.name, window);
 }
 
