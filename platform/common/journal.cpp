@@ -18,8 +18,13 @@ constexpr std::string_view kMagic = "QJ journal 2\n";
 constexpr char kHeaderKind = 'H';
 constexpr char kPieceKind = 'P';
 constexpr std::size_t kLongestId = 256;
-// The journals in the state folder serve files anywhere; they are named after none.
+// The journals in the state folder serve files anywhere; they are named after none. So are the
+// notes of the journals kept beside a file.
 constexpr char kStateJournalLeaf[] = "journal";
+constexpr char kNoteLeaf[] = "beside";
+constexpr std::string_view kNoteMagic = "QJ note 1\n";
+constexpr char kNoteKind = 'B';
+constexpr std::uint64_t kLargestNote = 4096;
 
 std::uint64_t Checksum(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -84,6 +89,61 @@ class Reader {
     std::string_view bytes_;
     std::size_t at_ = 0;
 };
+
+// A note in the state folder: the journal of the file `leaf` is beside it in the folder
+// `folderId` names.
+std::string Note(const std::string& folderId, const std::string& leaf) {
+    std::string body(1, kNoteKind);
+    PutText(body, folderId);
+    PutText(body, leaf);
+    return std::string(kNoteMagic) + Framed(body);
+}
+
+bool ParseNote(std::string_view bytes, std::string& folderId, std::string& leaf) {
+    if (bytes.substr(0, kNoteMagic.size()) != kNoteMagic) return false;
+    Reader reader(bytes.substr(kNoteMagic.size()));
+    std::string_view body, folder, name;
+    if (!reader.Record(body) || !reader.AtEnd() || body.empty() || body[0] != kNoteKind)
+        return false;
+    Reader fields(body.substr(1));
+    if (!fields.Text(kLongestId, folder) || !fields.Text(kLongestId, name) || !fields.AtEnd())
+        return false;
+    folderId = folder;
+    leaf = name;
+    return true;
+}
+
+// Makes a file of the state folder's with `bytes` in it, on the disk.
+native::Made MakeSynced(const std::string& folder, const std::string& leaf,
+                        const std::string& bytes, File& file, std::string& path) {
+    path = Join(folder, leaf);
+    const native::Made made = native::MakeNew(path, true, file);
+    if (made != native::Made::Made) return made;
+    if (native::Write(file, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
+        native::Sync(file) && native::SyncFolder(folder))
+        return made;
+    native::Remove(file, path);
+    file.Close();
+    return native::Made::Failed;
+}
+
+// Makes one under the first free name of the state folder's kind `kindLeaf`.
+bool MakeInState(const std::string& state, const char* kindLeaf, const std::string& bytes,
+                 File& file, std::string& path) {
+    const std::string prefix =
+        HiddenPrefix(kindLeaf, HiddenKind::Journal, native::LongestLeaf(state));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const native::Made made = MakeSynced(state, prefix + NextHiddenSuffix(), bytes, file, path);
+        if (made != native::Made::NameTaken) return made == native::Made::Made;
+    }
+    return false;
+}
+
+void RemoveSynced(File& file, const std::string& path) {
+    if (!file.Valid()) return;
+    if (native::Remove(file, path)) native::SyncFolder(FolderOf(path));
+    file.Close();
+}
 
 }  // namespace
 
@@ -160,49 +220,37 @@ Verdict Judge(const JournalRecord& record, std::string_view file) {
 
 }  // namespace journal
 
-native::Made Journal::MakeIn(const std::string& folder, const std::string& leaf,
-                             const std::string& header) {
-    path_ = Join(folder, leaf);
-    const native::Made made = native::MakeNew(path_, true, file_);
-    if (made != native::Made::Made) return made;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
-    if (native::Write(file_, bytes, header.size()) && native::Sync(file_) &&
-        native::SyncFolder(folder))
-        return made;
-    Drop();
-    return native::Made::Failed;
-}
-
 bool Journal::Make(const native::Looked& file, const std::string& name,
                    const std::string& oldBytes) {
     if (oldBytes.size() > kLargestJournalPayload || file.path.size() > kLongestJournalPath ||
         file.id.size() > kLongestId)
         return false;
     const std::string folder = FolderOf(file.path);
-    const std::string header =
-        journal::Header(file.id, native::FolderId(folder), file.path, oldBytes);
+    const std::string folderId = native::FolderId(folder);
+    const std::string header = journal::Header(file.id, folderId, file.path, oldBytes);
     carried_ = oldBytes.size();
     pieces_ = 0;
+    // Every journal needs the state folder: one beside a file is found through its note there.
+    const std::string state = native::StateFolder(true);
+    if (state.empty()) return false;
     const std::string beside = BesideJournalName(name, native::LongestLeaf(folder));
-    if (!file.viaLink && LeafOf(name) == name && !beside.empty() && native::PrivateFolder(folder)) {
-        switch (MakeIn(folder, beside, header)) {
+    if (!file.viaLink && LeafOf(name) == name && !beside.empty() && !folderId.empty() &&
+        native::PrivateFolder(folder)) {
+        // The note first: a journal is never on the disk without the note a start finds it by.
+        if (!MakeInState(state, kNoteLeaf, Note(folderId, name), note_, notePath_)) return false;
+        switch (MakeSynced(folder, beside, header, file_, path_)) {
             case native::Made::Made:
                 return true;
             case native::Made::NameTaken:
-                return false;  // an earlier write's, not settled: its file may still be torn
+                // An earlier write's, not settled: its file may still be torn.
+                RemoveSynced(note_, notePath_);
+                return false;
             case native::Made::Failed:
+                RemoveSynced(note_, notePath_);
                 break;  // no room, say: the state folder may have it
         }
     }
-    const std::string state = native::StateFolder(true);
-    if (state.empty()) return false;
-    const std::string prefix =
-        HiddenPrefix(kStateJournalLeaf, HiddenKind::Journal, native::LongestLeaf(state));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const native::Made made = MakeIn(state, prefix + NextHiddenSuffix(), header);
-        if (made != native::Made::NameTaken) return made == native::Made::Made;
-    }
-    return false;
+    return MakeInState(state, kStateJournalLeaf, header, file_, path_);
 }
 
 bool Journal::Record(std::uint64_t offset, const unsigned char* bytes, std::size_t count) {
@@ -219,10 +267,9 @@ bool Journal::Record(std::uint64_t offset, const unsigned char* bytes, std::size
 }
 
 void Journal::Drop() {
-    if (!file_.Valid()) return;
-    native::Remove(file_, path_);
-    native::SyncFolder(FolderOf(path_));
-    file_.Close();
+    // The journal first: a note without its journal is only cleared by the next start.
+    RemoveSynced(file_, path_);
+    RemoveSynced(note_, notePath_);
 }
 
 bool PutBack(File& file, const std::string& oldBytes) {
@@ -233,23 +280,21 @@ bool PutBack(File& file, const std::string& oldBytes) {
 
 namespace {
 
-void RemoveJournal(File& journalFile, const std::string& journalPath) {
-    if (native::Remove(journalFile, journalPath)) native::SyncFolder(FolderOf(journalPath));
-}
-
-// Settles one journal a killed writer may have left (journal.h says how). `beside` names the
-// file a journal found beside it may restore; a state folder's restores the path it records.
-void Settle(const std::string& journalPath, const std::string* beside) {
+// Settles one journal a killed writer may have left (journal.h says how); true when it is gone.
+// `beside` names the file a journal found beside it may restore; a state folder's restores the
+// path it records.
+bool Settle(const std::string& journalPath, const std::string* beside) {
     File journalFile = native::OpenAbandoned(journalPath, kLargestJournal);
     std::string bytes;
-    if (!journalFile.Valid() || !native::ReadAll(journalFile, kLargestJournal, bytes)) return;
+    if (!journalFile.Valid()) return !native::Exists(journalPath);
+    if (!native::ReadAll(journalFile, kLargestJournal, bytes)) return false;
     JournalRecord record;
     switch (journal::Parse(bytes, record)) {
         case journal::Read::NotOurs:
-            return;
+            return false;
         case journal::Read::Making:
-            RemoveJournal(journalFile, journalPath);
-            return;
+            RemoveSynced(journalFile, journalPath);
+            return true;
         case journal::Read::Kept:
             break;
     }
@@ -258,18 +303,18 @@ void Settle(const std::string& journalPath, const std::string* beside) {
     switch (file.state) {
         case native::Reached::State::Away:
         case native::Reached::State::Held:
-            return;
+            return false;
         case native::Reached::State::Missing:
             // Beside, its folder is the journal's own; elsewhere, a folder that is not the one
             // the file was in (a mount point without its medium) may still get it back.
             if (beside == nullptr &&
                 (record.folderId.empty() || native::FolderId(FolderOf(path)) != record.folderId))
-                return;
-            RemoveJournal(journalFile, journalPath);
-            return;
+                return false;
+            RemoveSynced(journalFile, journalPath);
+            return true;
         case native::Reached::State::Other:
-            RemoveJournal(journalFile, journalPath);
-            return;
+            RemoveSynced(journalFile, journalPath);
+            return true;
         case native::Reached::State::Opened:
             break;
     }
@@ -277,30 +322,47 @@ void Settle(const std::string& journalPath, const std::string* beside) {
     auto verdict = journal::Verdict::ChangedSince;
     if (file.id == record.id && file.size <= journal::LargestLeft(record)) {
         std::string now;
-        if (!native::ReadAll(file.file, journal::LargestLeft(record), now)) return;
+        if (!native::ReadAll(file.file, journal::LargestLeft(record), now)) return false;
         verdict = journal::Judge(record, now);
     }
-    if (verdict == journal::Verdict::Torn && !PutBack(file.file, record.oldBytes)) return;
-    RemoveJournal(journalFile, journalPath);
+    if (verdict == journal::Verdict::Torn && !PutBack(file.file, record.oldBytes)) return false;
+    RemoveSynced(journalFile, journalPath);
+    return true;
+}
+
+// Settles the journal a note names when it is beside one of `names` in the current folder, and
+// then clears the note; a note of another folder's journal is left for a start there.
+void SettleNoted(const std::string& notePath, const std::string& here,
+                 std::span<const std::string_view> names) {
+    File note = native::OpenAbandoned(notePath, kLargestNote);
+    std::string bytes, folderId, leaf;
+    if (!note.Valid() || !native::ReadAll(note, kLargestNote, bytes)) return;
+    // One that is not whole was being made: its journal was not begun.
+    if (!ParseNote(bytes, folderId, leaf)) {
+        RemoveSynced(note, notePath);
+        return;
+    }
+    if (folderId != here || std::find(names.begin(), names.end(), leaf) == names.end()) return;
+    const std::string journalLeaf = BesideJournalName(leaf, native::LongestLeaf("."));
+    if (!journalLeaf.empty() && native::PrivateFolder(".") && Settle(journalLeaf, &leaf))
+        RemoveSynced(note, notePath);
 }
 
 }  // namespace
 
 void SettleJournals(std::span<const std::string_view> names) {
-    if (native::PrivateFolder(".")) {
-        const std::size_t longest = native::LongestLeaf(".");
-        for (const std::string_view name : names) {
-            const std::string leaf(name);
-            const std::string journalLeaf = BesideJournalName(leaf, longest);
-            if (!journalLeaf.empty()) Settle(journalLeaf, &leaf);
-        }
-    }
     const std::string state = native::StateFolder(false);
     if (state.empty()) return;
+    // What the current folder is, asked of the folder itself: nothing in it is looked up unless a
+    // note names it.
+    const std::string here = native::FolderId(".");
     const std::size_t longest = native::LongestLeaf(state);
-    for (const std::string& name : native::ListFolder(state))
-        if (IsHiddenName(kStateJournalLeaf, HiddenKind::Journal, longest, name))
+    for (const std::string& name : native::ListFolder(state)) {
+        if (IsHiddenName(kNoteLeaf, HiddenKind::Journal, longest, name) && !here.empty())
+            SettleNoted(Join(state, name), here, names);
+        else if (IsHiddenName(kStateJournalLeaf, HiddenKind::Journal, longest, name))
             Settle(Join(state, name), nullptr);
+    }
 }
 
 }  // namespace ui

@@ -25,9 +25,14 @@
 //
 // Where: a journal beside the file, ".<leaf>.qj~j~journal", when the stream's name is a plain
 // leaf, no link, in a folder only this user may write; it restores that leaf in its own folder
-// whatever path it records, so that a planted one can reach no other file and a folder renamed
-// keeps its journal. Otherwise in the user's private state folder, where a journal restores the
-// path it records.
+// whatever path it records, so that a folder renamed keeps its journal and a planted one can
+// reach no other file. A start finds it only through a note in the user's private state folder
+// (made before the journal, removed after it) naming that folder by its identity and the leaf:
+// so a start reads nothing at all in the folder it starts in unless a note names that folder
+// (a folder of any size costs nothing, and a journal that came with a copied folder is never
+// read), and a note not whole is one whose journal was never begun. Otherwise the journal is in
+// the state folder itself, where it restores the path it records. Without a state folder no
+// file is written in place.
 
 #include <cstddef>
 #include <cstdint>
@@ -99,11 +104,10 @@ class Journal {
     void Drop();
 
   private:
-    native::Made MakeIn(const std::string& folder, const std::string& leaf,
-                        const std::string& header);
-
     native::File file_;
     std::string path_;
+    native::File note_;  // beside the file, the state folder's note of where the journal is
+    std::string notePath_;
     std::uint64_t carried_ = 0;  // payload so far
     std::size_t pieces_ = 0;
 };
@@ -111,8 +115,8 @@ class Journal {
 // Writes `oldBytes` back over the whole file, cuts it to their size and syncs it.
 bool PutBack(native::File& file, const std::string& oldBytes);
 
-// The start: settles the journals of the files `names` in the current folder (each looked for
-// under its one name, nothing else in the folder read) and those in the state folder.
+// The start: settles the journals of the files `names` in the current folder that the state
+// folder's notes name (each looked for under its one name), and the state folder's own.
 void SettleJournals(std::span<const std::string_view> names);
 
 }  // namespace ui

@@ -128,6 +128,9 @@ struct Reached {
 // in its last name, never a device or a pipe.
 Reached OpenToRestore(const std::string& path);
 
+// Whether anything at all is under the name `path` (a link is, whatever it points to).
+bool Exists(const std::string& path);
+
 // What tells the folder from any other on the machine, as Looked's id does a file; "" when it
 // cannot be opened.
 std::string FolderId(const std::string& folder);

@@ -317,6 +317,11 @@ Reached OpenToRestore(const std::string& path) {
     return reached;
 }
 
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
 std::string FolderId(const std::string& folder) {
     const File opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat status {};

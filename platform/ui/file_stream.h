@@ -57,8 +57,9 @@ class FileStream {
 };
 
 // Puts back the old bytes of the files a killed stream left torn in place, and of no others: the
-// files `names` of the current folder, by the journal beside each, and those whose journal is in
-// the user's state folder; each only while it holds that write's mixture of old and new bytes.
+// files `names` of the current folder, by the journal beside each that the user's state folder
+// notes, and those whose journal is in the state folder; each only while it holds that write's
+// mixture of old and new bytes. Nothing in the current folder is read unless a note names it.
 // The program calls it as it starts, with the names it writes, before anything can be written.
 void RollBackInterruptedWrites(std::span<const std::string_view> names);
 

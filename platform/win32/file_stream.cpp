@@ -315,6 +315,12 @@ File OpenFolder(const std::string& folder) {
                            nullptr));
 }
 
+bool Exists(const std::string& path) {
+    if (GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 std::string FolderId(const std::string& folder) {
     const File opened = OpenFolder(folder);
     BY_HANDLE_FILE_INFORMATION information{};

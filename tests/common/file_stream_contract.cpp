@@ -330,10 +330,12 @@ const std::vector<Case>& Cases() {
         {"KilledThroughLink", "killed through a link to a hard-linked file: put back",
          S::KilledThroughLink, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
         // Journals the program did not write, in the folder it starts in.
-        {"PlantedJournal", "a journal beside it naming the victim: the victim untouched",
-         S::PlantedJournal, 0, St::Start, O::Written, H::OldContent, P::NotChecked},
-        {"PlantedJournalNullDevice", "a journal beside it naming the null device: nothing opened",
-         S::PlantedJournal, 1, St::Start, O::Written, H::OldContent, P::NotChecked},
+        {"PlantedJournal", "a journal beside it naming the victim: not read, the victim untouched",
+         S::PlantedJournal, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
+         Journals::Kept},
+        {"PlantedJournalNullDevice", "a journal beside it naming the null device: not read",
+         S::PlantedJournal, 1, St::Start, O::Written, H::OldContent, P::NotChecked,
+         Journals::Kept},
         {"PlantedOldJournals", "journals of the last release's names naming the victim: not read",
          S::PlantedOldJournals, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
          Journals::Kept},
@@ -690,9 +692,15 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         EXPECT_GT(journalsKept, 0) << "the case kept no journal to keep";
         others += "; " + std::to_string(journalsKept) + " journal(s) kept";
     }
-    // No journal is left in the state folder either.
-    EXPECT_EQ(NamesUnder(state_).size(), NamesUnder(state_).count("qj-converter"))
-        << "left in the state folder";
+    // No journal is left in the state folder either, nor a note of one beside, unless the
+    // case keeps the journal the note is of.
+    const std::set<std::string> state = NamesUnder(state_);
+    for (const std::string& name : state) {
+        const bool note = name.rfind("qj-converter/.beside.qj~j~", 0) == 0;
+        if (name != "qj-converter" && !(keeps && note)) {
+            ADD_FAILURE() << "left in the state folder: " << name;
+        }
+    }
     std::printf("[ contract ] %s: %s%s%s%s\n", c.what,
                 createError.empty() ? (writeError.empty() ? "" : "\"Cannot write file\"; ")
                                     : "\"Cannot create file\"; ",

@@ -632,9 +632,11 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
          "fsync:error=EIO:when=2", false, false, true},
         {"an I/O error writing in place: the old bytes are written back",
          "pwrite64:error=EIO:when=1", true, false, false},
-        {"the sync in place fails (after the journal's and its folder's): the old bytes are "
-         "written back",
-         "fsync:error=EIO:when=3", true, false, false},
+        {"the journal's record of the new bytes fails to sync: nothing is written in place",
+         "fsync:error=EIO:when=5", true, false, false},
+        {"the sync in place fails (after those of the note, the journal, their folders and the "
+         "record of the new bytes): the old bytes are written back",
+         "fsync:error=EIO:when=6", true, false, false},
         {"no journal can be synced, beside the file or in the state folder: refused",
          "fsync:error=EIO", true, true, false},
     };
