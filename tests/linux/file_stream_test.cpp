@@ -451,6 +451,16 @@ file_stream_contract::MakeContractPlatform() {
 
 namespace {
 
+// Runs `command` in the shell and takes all it writes; its wait status, or -1 when it did not run.
+int RunAndRead(const std::string& command, std::string& output) {
+    std::FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) return -1;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;)
+        output.append(chunk, n);
+    return pclose(child);
+}
+
 // Runs each test in a fresh folder of its own, made the current one.
 class InTempFolder : public testing::Test {
   protected:
@@ -483,13 +493,8 @@ TEST_F(FileStreamContractAsNobody, RunTheTableAgainAsAnUnprivilegedUser) {
                                 foreign.string() +
                                 " setpriv --reuid=nobody --regid=nogroup --clear-groups " +
                                 copy.string() + " --gtest_filter='Every/FileStreamContract.*' 2>&1";
-    std::FILE* child = popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
     std::string output;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;)
-        output.append(chunk, n);
-    const int status = pclose(child);
+    const int status = RunAndRead(command, output);
     // Shown for the reader, with the inner run's own skips reworded: CTest takes GoogleTest's
     // skip marker anywhere in the output as this whole test skipped.
     std::string shown = output;
@@ -657,13 +662,8 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
                                     " strace -f -o /dev/null -e trace=" +
                                     call + " -e inject=" + fault.inject + " /proc/" +
                                     std::to_string(getpid()) + "/exe " + kWriteGravirOnce + " 2>&1";
-        std::FILE* child = popen(command.c_str(), "r");
-        ASSERT_NE(child, nullptr);
         std::string output;
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;)
-            output.append(chunk, n);
-        const int status = pclose(child);
+        const int status = RunAndRead(command, output);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
         const std::string message = fault.refused ? file_stream_contract::CannotCreate("gravir")
                                                   : file_stream_contract::CannotWrite("gravir");
