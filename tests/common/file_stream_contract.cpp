@@ -510,6 +510,9 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
             // Near the pattern, but not a leftover of this name's stream: the user's own files.
             for (const char* other : kLookAlikes) Put(other, kOld);
             break;
+        case Situation::HeldElsewhere:
+            arranged.keep = platform->HoldElsewhere();
+            break;
         case Situation::AnotherStreamRunning:
             arranged.keep = platform->OtherStream(false);
             EXPECT_EQ(NewFilesOfGravir(), 1) << "the other stream's new file";

@@ -140,6 +140,9 @@ class ContractPlatform {
     // itself (KilledMediumAway, KilledJournalStuck) with KillAStreamInPlace.
     virtual Arranged Arrange(const Case& c, const std::filesystem::path& here,
                              const std::string& old) = 0;
+    // Another process holding "gravir" in the current folder as another program would, until
+    // the returned object goes.
+    virtual std::shared_ptr<void> HoldElsewhere() = 0;
     // Another process with a stream on "gravir" in the current folder: it writes the image and
     // then is killed, leaving what a killed run leaves; or, unless `killed`, waits until the
     // returned object goes and then closes its stream, which must succeed.
@@ -168,6 +171,14 @@ std::shared_ptr<void> StartOtherStream(bool killed) {
     auto stream = std::make_shared<Stream>(Stream::Then::CloseWhenReleased);
     EXPECT_TRUE(stream->Started()) << "the other stream did not start";
     return stream;
+}
+
+// ContractPlatform::HoldElsewhere for a backend whose `Holder` starts that other process.
+template <class Holder>
+std::shared_ptr<void> StartHolder() {
+    auto holder = std::make_shared<Holder>("gravir");
+    EXPECT_TRUE(holder->Held()) << "the other process could not hold the file";
+    return holder;
 }
 
 // Defined by each backend's test: a fresh platform for one case.

@@ -56,39 +56,83 @@ std::string Bytes(samples::ProgramImage image) {
     return {reinterpret_cast<const char*>(image.start), image.length};
 }
 
-// Another process holding a shared lock on a file, as a program reading it would.
-class HeldByAnotherProcess {
+// Another process, forked, that says once whether it is ready and then may wait to be released;
+// it is released (and reaped) when this goes, or killed before.
+class Child {
   public:
-    explicit HeldByAnotherProcess(const char* name) {
+    // What the child's work has: its two ends of the pipes.
+    struct Side {
+        int ready, release;
+        void Ready(bool ready) const { (void)!write(this->ready, ready ? "y" : "n", 1); }
+        // Returns when the parent closes its end.
+        void WaitForRelease() const {
+            char ignored;
+            (void)!read(release, &ignored, 1);
+        }
+    };
+
+    // Runs `work(side)` in the child, whose result is its exit code, and waits until it is ready.
+    template <class Work>
+    explicit Child(Work work) {
         int ready[2];
         if (pipe(ready) != 0 || pipe(release_) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
             close(release_[1]);
-            const int fd = open(name, O_RDWR);
-            const char state = fd >= 0 && flock(fd, LOCK_SH) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &state, 1);
-            char ignored;
-            (void)!read(release_[0], &ignored, 1);  // returns when the parent closes its end
-            _exit(0);
+            _exit(work(Side{ready[1], release_[0]}));
         }
         close(ready[1]);
         close(release_[0]);
         char state = 'n';
-        held_ = read(ready[0], &state, 1) == 1 && state == 'y';
+        ready_ = read(ready[0], &state, 1) == 1 && state == 'y';
         close(ready[0]);
     }
-    ~HeldByAnotherProcess() {
-        close(release_[1]);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    ~Child() { Release(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Ready() const { return ready_; }
+    // Kills it now, as a crash or a power cut would end it; false when it did not die so.
+    bool Kill() {
+        if (pid_ <= 0) return false;
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFSIGNALED(status);
     }
-    bool Held() const { return held_; }
+    // Lets it go on and waits for its end: its wait status, or -1 when it had none left.
+    int Release() {
+        if (release_[1] >= 0) close(release_[1]);
+        release_[1] = -1;
+        if (pid_ <= 0) return -1;
+        int status = -1;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
 
   private:
     int release_[2] = {-1, -1};
     pid_t pid_ = -1;
-    bool held_ = false;
+    bool ready_ = false;
+};
+
+// Another process holding a shared lock on a file, as a program reading it would.
+class HeldByAnotherProcess {
+  public:
+    explicit HeldByAnotherProcess(const char* name)
+        : child_([name](const Child::Side& side) {
+              const int fd = open(name, O_RDWR);
+              side.Ready(fd >= 0 && flock(fd, LOCK_SH) == 0);
+              side.WaitForRelease();
+              return 0;
+          }) {}
+    bool Held() const { return child_.Ready(); }
+
+  private:
+    Child child_;
 };
 
 // A file-size limit for this process, with the signal that would end it ignored, until released.
@@ -155,59 +199,41 @@ class PipeReader {
 class OtherStream {
   public:
     enum class Then { WaitToBeKilled, CloseWhenReleased };
-    explicit OtherStream(Then then) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            const std::string failure = file_stream_contract::MessageOf([&] {
-                ui::FileStream stream("gravir");
-                if (then == Then::CloseWhenReleased) {
-                    (void)!write(ready[1], "y", 1);
-                    char ignored;
-                    (void)!read(release_[0], &ignored, 1);
-                }
-                const std::string& image = file_stream_contract::Image();
-                stream.Write(image.data(), image.size());
-                if (then == Then::WaitToBeKilled) {
-                    (void)!write(ready[1], "y", 1);
-                    for (;;) pause();
-                }
-                stream.Close();
-            });
-            _exit(failure.empty() ? 0 : 1);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char state = 'n';
-        started_ = read(ready[0], &state, 1) == 1 && state == 'y';
-        close(ready[0]);
-        if (then == Then::WaitToBeKilled && pid_ > 0) {
-            kill(pid_, SIGKILL);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-            EXPECT_TRUE(WIFSIGNALED(status));
-            pid_ = -1;
+    explicit OtherStream(Then then)
+        : child_([then](const Child::Side& side) {
+              const std::string failure = file_stream_contract::MessageOf([&] {
+                  ui::FileStream stream("gravir");
+                  if (then == Then::CloseWhenReleased) {
+                      side.Ready(true);
+                      side.WaitForRelease();
+                  }
+                  const std::string& image = file_stream_contract::Image();
+                  stream.Write(image.data(), image.size());
+                  if (then == Then::WaitToBeKilled) {
+                      side.Ready(true);
+                      for (;;) pause();
+                  }
+                  stream.Close();
+              });
+              return failure.empty() ? 0 : 1;
+          }),
+          killed_(then == Then::WaitToBeKilled) {
+        if (killed_) {
+            EXPECT_TRUE(child_.Kill()) << "the other stream did not die by the kill";
         }
     }
     ~OtherStream() {
-        close(release_[1]);
-        if (pid_ <= 0) return;
-        int status = -1;
-        waitpid(pid_, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "the other stream could not put its file under the name: " << status;
+        const int status = child_.Release();
+        if (!killed_) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "the other stream could not put its file under the name: " << status;
+        }
     }
-    OtherStream(const OtherStream&) = delete;
-    OtherStream& operator=(const OtherStream&) = delete;
-    bool Started() const { return started_; }
+    bool Started() const { return child_.Ready(); }
 
   private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-    bool started_ = false;
+    Child child_;
+    bool killed_;
 };
 
 // Linux's ways of bringing the contract's situations about. The small file systems it mounts
@@ -225,11 +251,6 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
                 fs::permissions("gravir", fs::perms::owner_read | fs::perms::group_read |
                                               fs::perms::others_read);
                 return {};
-            case Situation::HeldElsewhere: {
-                auto holder = std::make_shared<HeldByAnotherProcess>("gravir");
-                EXPECT_TRUE(holder->Held()) << "the other process could not lock the file";
-                return {"", holder, {}};
-            }
             case Situation::FullDisk:
             case Situation::HardLinkFullDisk:
             case Situation::NoFileBeside:
@@ -321,6 +342,10 @@ class LinuxPlatform : public file_stream_contract::ContractPlatform {
 
     std::shared_ptr<void> OtherStream(bool killed) override {
         return file_stream_contract::StartOtherStream<::OtherStream>(killed);
+    }
+
+    std::shared_ptr<void> HoldElsewhere() override {
+        return file_stream_contract::StartHolder<HeldByAnotherProcess>();
     }
 
     std::string GiveToAnotherUser(const fs::path& path) override {

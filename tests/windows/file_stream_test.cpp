@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/exception.h"
@@ -58,48 +60,78 @@ bool StartMode(const std::string& mode, PROCESS_INFORMATION& process) {
                           &startup, &process);
 }
 
+// This program again in one of its modes, which signals an event once it is ready and waits for
+// another to be released; the variables it reads (`variables`, the events' names added) are set
+// for it alone. Released and waited for when this goes, unless killed before.
+class ModeProcess {
+  public:
+    ModeProcess(const std::string& mode,
+                std::initializer_list<std::pair<const char*, std::wstring>> variables) {
+        static int count = 0;
+        const std::string suffix =
+            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+        const std::string readyName = "qj-mode-ready-" + suffix;
+        const std::string releaseName = "qj-mode-release-" + suffix;
+        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
+        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
+        for (const auto& [name, value] : variables)
+            SetEnvironmentVariableW(fs::path(name).c_str(), value.c_str());
+        SetEnvironmentVariableA(kHoldReady, readyName.c_str());
+        SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
+        const bool started = StartMode(mode, process_);
+        for (const auto& variable : variables) SetEnvironmentVariableA(variable.first, nullptr);
+        for (const char* name : {kHoldReady, kHoldRelease}) SetEnvironmentVariableA(name, nullptr);
+        if (!started) return;
+        // Ready, or ended without being so.
+        const HANDLE either[2] = {ready_, process_.hProcess};
+        readyNow_ = WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
+    }
+    ~ModeProcess() {
+        Release();
+        CloseHandle(ready_);
+        CloseHandle(release_);
+    }
+    ModeProcess(const ModeProcess&) = delete;
+    ModeProcess& operator=(const ModeProcess&) = delete;
+
+    // Ends it at once, as a crash would.
+    void Kill() {
+        if (process_.hProcess == nullptr) return;
+        EXPECT_TRUE(TerminateProcess(process_.hProcess, 9));
+        Release();
+    }
+    // Lets it go on and waits for its end: its exit code, or 2 when it had none left.
+    DWORD Release() {
+        SetEvent(release_);
+        DWORD code = 2;
+        if (process_.hProcess == nullptr) return code;
+        WaitForSingleObject(process_.hProcess, 20000);
+        GetExitCodeProcess(process_.hProcess, &code);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        process_ = {};
+        return code;
+    }
+
+    bool Ready() const { return readyNow_; }
+
+  private:
+    bool readyNow_ = false;
+    HANDLE ready_ = nullptr;
+    HANDLE release_ = nullptr;
+    PROCESS_INFORMATION process_{};
+};
+
 // Another process holding a file open with no sharing at all, as another program keeps it: this
 // test program again, in its holding mode, until released.
 class HeldByAnotherProcess {
   public:
-    explicit HeldByAnotherProcess(const fs::path& file) {
-        static int count = 0;
-        const std::string suffix =
-            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
-        const std::string readyName = "qj-hold-ready-" + suffix;
-        const std::string releaseName = "qj-hold-release-" + suffix;
-        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
-        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
-        SetEnvironmentVariableW(L"QJ_HOLD_FILE", fs::absolute(file).c_str());
-        SetEnvironmentVariableA(kHoldReady, readyName.c_str());
-        SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
-        const bool started = StartMode(kHoldMode, process_);
-        for (const char* name : {kHoldFile, kHoldReady, kHoldRelease})
-            SetEnvironmentVariableA(name, nullptr);
-        if (!started) return;
-        // Ready, or ended without holding it.
-        const HANDLE either[2] = {ready_, process_.hProcess};
-        held_ = WaitForMultipleObjects(2, either, FALSE, 10000) == WAIT_OBJECT_0;
-    }
-    ~HeldByAnotherProcess() {
-        SetEvent(release_);
-        if (process_.hProcess != nullptr) {
-            WaitForSingleObject(process_.hProcess, 10000);
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
-        }
-        CloseHandle(ready_);
-        CloseHandle(release_);
-    }
-    HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
-    HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
-    bool Held() const { return held_; }
+    explicit HeldByAnotherProcess(const fs::path& file)
+        : process_(kHoldMode, {{kHoldFile, fs::absolute(file).wstring()}}) {}
+    bool Held() const { return process_.Ready(); }
 
   private:
-    HANDLE ready_ = nullptr;
-    HANDLE release_ = nullptr;
-    PROCESS_INFORMATION process_{};
-    bool held_ = false;
+    ModeProcess process_;
 };
 
 constexpr const char* kOtherStreamMode = "QJ_OTHER_STREAM";
@@ -111,54 +143,23 @@ constexpr const char* kOtherStreamMode = "QJ_OTHER_STREAM";
 class OtherStream {
   public:
     enum class Then { WaitToBeKilled, CloseWhenReleased };
-    explicit OtherStream(Then then) {
-        static int count = 0;
-        const std::string suffix =
-            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
-        const std::string readyName = "qj-stream-ready-" + suffix;
-        const std::string releaseName = "qj-stream-release-" + suffix;
-        ready_ = CreateEventA(nullptr, TRUE, FALSE, readyName.c_str());
-        release_ = CreateEventA(nullptr, TRUE, FALSE, releaseName.c_str());
-        SetEnvironmentVariableA(kOtherStreamMode, then == Then::WaitToBeKilled ? "kill" : "close");
-        SetEnvironmentVariableA(kHoldReady, readyName.c_str());
-        SetEnvironmentVariableA(kHoldRelease, releaseName.c_str());
-        const bool started = StartMode(kOtherStreamSwitch, process_);
-        for (const char* name : {kOtherStreamMode, kHoldReady, kHoldRelease})
-            SetEnvironmentVariableA(name, nullptr);
-        if (!started) return;
-        const HANDLE either[2] = {ready_, process_.hProcess};
-        started_ = WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
-        if (then == Then::WaitToBeKilled) {
-            EXPECT_TRUE(TerminateProcess(process_.hProcess, 9));
-            WaitForSingleObject(process_.hProcess, 10000);
-            killed_ = true;
-        }
+    explicit OtherStream(Then then)
+        : process_(kOtherStreamSwitch,
+                   {{kOtherStreamMode, then == Then::WaitToBeKilled ? L"kill" : L"close"}}),
+          killed_(then == Then::WaitToBeKilled) {
+        if (killed_) process_.Kill();
     }
     ~OtherStream() {
-        SetEvent(release_);
-        if (process_.hProcess != nullptr) {
-            WaitForSingleObject(process_.hProcess, 20000);
-            DWORD code = 1;
-            GetExitCodeProcess(process_.hProcess, &code);
-            if (!killed_) {
-                EXPECT_EQ(code, 0u) << "the other stream could not put its file under the name";
-            }
-            CloseHandle(process_.hProcess);
-            CloseHandle(process_.hThread);
+        const DWORD code = process_.Release();
+        if (!killed_) {
+            EXPECT_EQ(code, 0u) << "the other stream could not put its file under the name";
         }
-        CloseHandle(ready_);
-        CloseHandle(release_);
     }
-    OtherStream(const OtherStream&) = delete;
-    OtherStream& operator=(const OtherStream&) = delete;
-    bool Started() const { return started_; }
+    bool Started() const { return process_.Ready(); }
 
   private:
-    HANDLE ready_ = nullptr;
-    HANDLE release_ = nullptr;
-    PROCESS_INFORMATION process_{};
-    bool started_ = false;
-    bool killed_ = false;
+    ModeProcess process_;
+    bool killed_;
 };
 
 // The bytes this process may still write on the volume of `folder`.
@@ -177,16 +178,19 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 
+    std::shared_ptr<void> OtherStream(bool killed) override {
+        return file_stream_contract::StartOtherStream<::OtherStream>(killed);
+    }
+
+    std::shared_ptr<void> HoldElsewhere() override {
+        return file_stream_contract::StartHolder<HeldByAnotherProcess>();
+    }
+
     Arranged Arrange(const Case& c, const fs::path&, const std::string& old) override {
         switch (c.situation) {
             case Situation::ReadOnlyFile:
                 EXPECT_TRUE(SetFileAttributesW(L"gravir", FILE_ATTRIBUTE_READONLY));
                 return {};
-            case Situation::HeldElsewhere: {
-                auto holder = std::make_shared<HeldByAnotherProcess>("gravir");
-                EXPECT_TRUE(holder->Held()) << "the other process could not hold the file";
-                return {"", holder, {}};
-            }
             case Situation::FullDisk:
             case Situation::HardLinkFullDisk:
             case Situation::NoFileBeside:
@@ -240,10 +244,6 @@ class WindowsPlatform : public file_stream_contract::ContractPlatform {
             default:
                 return {};
         }
-    }
-
-    std::shared_ptr<void> OtherStream(bool killed) override {
-        return file_stream_contract::StartOtherStream<::OtherStream>(killed);
     }
 
     // Under Wine a file of another Unix user has another owner (and Wine sets no other owner
