@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QString>
 #include <QStringList>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -144,10 +143,17 @@ std::string FatalReason(const std::vector<HeldMessage>& messages, const QString&
         reasons.push_back(
             QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
     } else if (reasons.empty()) {
-        const char* asked = std::getenv("QT_QPA_PLATFORM");
-        reasons.push_back(asked != nullptr && asked[0] != '\0'
-                              ? QStringLiteral("QT_QPA_PLATFORM names no platform")
-                              : FirstLine(fatal));
+        // Qt named no platform it gave up on: the list it was given is empty, or the user's
+        // logging rules silence Qt's plugin category.
+        const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+        if (asked.isEmpty())
+            reasons.push_back(FirstLine(fatal));
+        else if (asked.split(QLatin1Char(';'), Qt::SkipEmptyParts).isEmpty())
+            reasons.push_back(QStringLiteral("QT_QPA_PLATFORM names no platform"));
+        else
+            reasons.push_back(
+                QStringLiteral("Qt could not start a platform of QT_QPA_PLATFORM \"%1\"")
+                    .arg(asked));
     }
     return CannotOpen(reasons);
 }

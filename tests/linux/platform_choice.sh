@@ -35,6 +35,7 @@ cases=(
   "a platform that needs a GPU console|QT_QPA_PLATFORM=eglfs|\"eglfs\" cannot show this window$"
   "a Vulkan-only platform|QT_QPA_PLATFORM=vkkhrdisplay|\"vkkhrdisplay\" cannot show this window$"
   "an empty list|QT_QPA_PLATFORM=;|names no platform$"
+  "Qt's plugin messages silenced|-DISPLAY QT_QPA_PLATFORM=xcb QT_LOGGING_RULES=qt.qpa.plugin=false|^qj-converter: Cannot open a display: Qt could not start a platform of QT_QPA_PLATFORM \"xcb\"$"
   "X11|-WAYLAND_DISPLAY -QT_QPA_PLATFORM|starts"
   "X11 by name, any case|QT_QPA_PLATFORM=XCB|starts"
   "Wayland session variable beside X|WAYLAND_DISPLAY=wayland-0|starts"
@@ -91,7 +92,7 @@ wait_end() {
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r name settings expected <<<"$entry"
-  unset_=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u DISPLAY -u XDG_RUNTIME_DIR)
+  unset_=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u DISPLAY -u XDG_RUNTIME_DIR -u QT_LOGGING_RULES)
   display=DISPLAY=$good_display
   runtime_folder=XDG_RUNTIME_DIR=$runtime
   set_=()
