@@ -18,7 +18,7 @@ refuse() {
   usage | head -n1 >&2
   exit 2
 }
-keep= suite=testing given_root=
+keep= suite=testing given_root= root=
 while [ $# -gt 0 ]; do
   case $1 in
     -h | --help) usage; exit 0 ;;
