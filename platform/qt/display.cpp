@@ -4,17 +4,10 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QPluginLoader>
 #include <QScreen>
 #include <QString>
 #include <QStringList>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -72,32 +65,6 @@ QString Sentence(const QString& text) {
     return line;
 }
 
-bool NamesPlatform(const QJsonObject& metaData, const QString& name) {
-    const QJsonArray keys =
-        metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-    for (const QJsonValue& key : keys)
-        if (key.toString().compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-// Whether Qt has a platform plugin of this name, from the plugins' own metadata, where Qt looks
-// for them; reading the metadata loads no plugin.
-bool HasPlatformPlugin(const QString& name) {
-    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins())
-        if (NamesPlatform(plugin.metaData(), name)) return true;
-    QStringList folders;
-    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
-    if (!own.isEmpty()) folders.push_back(own);
-    for (const QString& path : QCoreApplication::libraryPaths())
-        folders.push_back(path + QLatin1String("/platforms"));
-    for (const QString& folder : folders) {
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList(QDir::Files))
-            if (NamesPlatform(QPluginLoader(dir.filePath(file)).metaData(), name)) return true;
-    }
-    return false;
-}
-
 // The value of `key=` among the arguments QT_QPA_PLATFORM gives the platform ("name:a=1,b=2").
 QString PlatformArgument(const QString& platform, const QString& key, const QString& fallback) {
     const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
@@ -137,8 +104,9 @@ QString PlatformReason(const QString& platform, const QString& said) {
 }
 
 // What Qt reported about each platform it gave up on, in its order, in the program's words. Qt
-// names each such platform in a message of its plugin category; what was said since the one
-// before came from that platform as it tried.
+// names each such platform in a message of its plugin category, a warning when it found no plugin
+// of that name and only a note when it found one that did not start; what was said since the
+// message before came from that platform as it tried.
 std::vector<QString> Reasons(const std::vector<HeldMessage>& messages,
                              QString* saidSince = nullptr) {
     std::vector<QString> reasons;
@@ -147,9 +115,9 @@ std::vector<QString> Reasons(const std::vector<HeldMessage>& messages,
         if (message.category == kPluginCategory) {
             const QString name = QuotedName(message.text);
             if (name.isEmpty()) continue;
-            reasons.push_back(HasPlatformPlugin(name)
-                                  ? PlatformReason(name, said)
-                                  : QStringLiteral("Qt has no platform plugin \"%1\"").arg(name));
+            reasons.push_back(message.type == QtWarningMsg
+                                  ? QStringLiteral("Qt has no platform plugin \"%1\"").arg(name)
+                                  : PlatformReason(name, said));
             said.clear();
         } else if (message.type != QtDebugMsg && message.type != QtInfoMsg) {
             said = message.text;
@@ -175,10 +143,17 @@ std::string FatalReason(const std::vector<HeldMessage>& messages, const QString&
         reasons.push_back(
             QStringLiteral("the platform \"%1\" cannot show this window").arg(platform));
     } else if (reasons.empty()) {
-        const char* asked = std::getenv("QT_QPA_PLATFORM");
-        reasons.push_back(asked != nullptr && asked[0] != '\0'
-                              ? QStringLiteral("QT_QPA_PLATFORM names no platform")
-                              : FirstLine(fatal));
+        // Qt named no platform it gave up on: the list it was given is empty, or the user's
+        // logging rules silence Qt's plugin category.
+        const QString asked = qEnvironmentVariable("QT_QPA_PLATFORM");
+        if (asked.isEmpty())
+            reasons.push_back(FirstLine(fatal));
+        else if (asked.split(QLatin1Char(';'), Qt::SkipEmptyParts).isEmpty())
+            reasons.push_back(QStringLiteral("QT_QPA_PLATFORM names no platform"));
+        else
+            reasons.push_back(
+                QStringLiteral("Qt could not start a platform of QT_QPA_PLATFORM \"%1\"")
+                    .arg(asked));
     }
     return CannotOpen(reasons);
 }
@@ -195,10 +170,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     }
     if (type == QtFatalMsg) {
         // Qt aborts once this returns; nothing of the program exists yet that would need ending.
-        // Unlocked while the reason is made: asking Qt about its plugins may speak again here.
-        const std::vector<HeldMessage> messages = holding.messages;
-        lock.unlock();
-        WriteStartupFailure(FatalReason(messages, text));
+        WriteStartupFailure(FatalReason(holding.messages, text));
         _exit(1);
     }
     holding.messages.push_back({type, QByteArray(context.category), text});

@@ -19,21 +19,23 @@ caption=$(main_title_pattern)
 no_runtime_folder='^error: XDG_RUNTIME_DIR is invalid or not set in the environment\.$'
 
 # name | environment (VAR=value ..., "-VAR" unsets) | expected: "starts" or a regular expression
-# the one-line reason must match
+# the one-line reason must match. Qt's Wayland plugin is among the test packages: Qt finds it, and
+# it cannot start where no compositor answers.
 cases=(
   "no display at all|-DISPLAY|^qj-converter: Cannot open a display: DISPLAY is not set$"
   "an X display nobody serves|DISPLAY=:4987|cannot open the X display :4987$"
-  "Wayland session variable, no X|-DISPLAY WAYLAND_DISPLAY=wayland-0|(platform plugin \"wayland\"|no Wayland compositor[^;]*); DISPLAY is not set$"
-  "Wayland session type, no X|-DISPLAY XDG_SESSION_TYPE=wayland|(platform plugin \"wayland\"|no Wayland compositor[^;]*); DISPLAY is not set$"
-  "Wayland asked for by name|QT_QPA_PLATFORM=wayland|(platform plugin \"wayland\"|no Wayland compositor.*)$"
-  "Wayland asked for by name, no runtime folder|-XDG_RUNTIME_DIR QT_QPA_PLATFORM=wayland|(platform plugin \"wayland\"|no Wayland compositor.*)$"
-  "a misspelt platform|QT_QPA_PLATFORM=xbc|platform plugin \"xbc\"$"
+  "Wayland session variable, no X|-DISPLAY WAYLAND_DISPLAY=wayland-0|Qt could not start its platform plugin \"wayland\"; DISPLAY is not set$"
+  "Wayland session type, no X|-DISPLAY XDG_SESSION_TYPE=wayland|Qt could not start its platform plugin \"wayland\"; DISPLAY is not set$"
+  "Wayland asked for by name|QT_QPA_PLATFORM=wayland|Qt could not start its platform plugin \"wayland\"$"
+  "Wayland asked for by name, no runtime folder|-XDG_RUNTIME_DIR QT_QPA_PLATFORM=wayland|Qt could not start its platform plugin \"wayland\"$"
+  "a misspelt platform|QT_QPA_PLATFORM=xbc|^qj-converter: Cannot open a display: Qt has no platform plugin \"xbc\"$"
   "X11 asked for, no X|-DISPLAY QT_QPA_PLATFORM=xcb|DISPLAY is not set$"
-  "a list where nothing can start|-DISPLAY QT_QPA_PLATFORM=wayland;xcb|\"wayland\"; DISPLAY is not set$"
+  "a list where nothing can start|-DISPLAY QT_QPA_PLATFORM=wayland;xcb|Qt could not start its platform plugin \"wayland\"; DISPLAY is not set$"
   "a framebuffer that is not there|QT_QPA_PLATFORM=linuxfb:fb=/dev/no-such-fb|framebuffer /dev/no-such-fb$"
   "a platform that needs a GPU console|QT_QPA_PLATFORM=eglfs|\"eglfs\" cannot show this window$"
   "a Vulkan-only platform|QT_QPA_PLATFORM=vkkhrdisplay|\"vkkhrdisplay\" cannot show this window$"
   "an empty list|QT_QPA_PLATFORM=;|names no platform$"
+  "Qt's plugin messages silenced|-DISPLAY QT_QPA_PLATFORM=xcb QT_LOGGING_RULES=qt.qpa.plugin=false|^qj-converter: Cannot open a display: Qt could not start a platform of QT_QPA_PLATFORM \"xcb\"$"
   "X11|-WAYLAND_DISPLAY -QT_QPA_PLATFORM|starts"
   "X11 by name, any case|QT_QPA_PLATFORM=XCB|starts"
   "Wayland session variable beside X|WAYLAND_DISPLAY=wayland-0|starts"
@@ -90,7 +92,7 @@ wait_end() {
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r name settings expected <<<"$entry"
-  unset_=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u DISPLAY -u XDG_RUNTIME_DIR)
+  unset_=(-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u DISPLAY -u XDG_RUNTIME_DIR -u QT_LOGGING_RULES)
   display=DISPLAY=$good_display
   runtime_folder=XDG_RUNTIME_DIR=$runtime
   set_=()
