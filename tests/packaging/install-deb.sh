@@ -104,8 +104,10 @@ test_in() {
   mount -t proc proc "$root/proc"
   mounts+=("$root/proc")
   # A snapshot of the archive may be served past its Release file's Valid-Until; where this
-  # machine's apt is told to accept that, the root's apt is told the same.
-  if apt-config dump 2>/dev/null | grep -qx 'Acquire::Check-Valid-Until "false";'; then
+  # machine's apt is told to accept that, the root's apt is told the same. grep reads all of
+  # the dump: with -q it would stop at the match, and apt-config, killed writing the rest,
+  # would fail the pipe.
+  if apt-config dump 2>/dev/null | grep -x 'Acquire::Check-Valid-Until "false";' >/dev/null; then
     echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99qj-no-valid-until"
   fi
   # The X server's socket, read-only; the program connects to it from inside.
