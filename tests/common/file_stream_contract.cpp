@@ -705,8 +705,9 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
         }
     }
     std::printf("[ contract ] %s: %s%s%s%s\n", c.what,
-                createError.empty() ? (writeError.empty() ? "" : "\"Cannot write file\"; ")
-                                    : "\"Cannot create file\"; ",
+                (createError + writeError).empty()
+                    ? ""
+                    : ("\"" + createError + writeError + "\"; ").c_str(),
                 ("gravir holds " + held).c_str(), placement.c_str(), others.c_str());
 }
 
@@ -763,9 +764,9 @@ TEST(FileStreamWhileConverting, AReaderPollingTheNamesNeverFindsOneMissingOrPart
     EXPECT_GT(reads, 0);
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(partial, 0);
-    EXPECT_TRUE(Read(scratch / "gravir") == images[0]) << "gravir is not the new image";
-    EXPECT_TRUE(Read(scratch / "ramka") == images[1]) << "ramka is not the new image";
-    EXPECT_EQ(NamesUnder(scratch.Path()), (std::set<std::string>{"gravir", "ramka"}));
+    EXPECT_TRUE(Read(scratch / names[0]) == images[0]) << names[0] << " is not the new image";
+    EXPECT_TRUE(Read(scratch / names[1]) == images[1]) << names[1] << " is not the new image";
+    EXPECT_EQ(NamesUnder(scratch.Path()), (std::set<std::string>{names[0], names[1]}));
 }
 
 }  // namespace

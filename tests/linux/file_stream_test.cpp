@@ -34,6 +34,7 @@
 
 #include "platform/ui/exception.h"
 #include "samples/program_images.h"
+#include "tests/common/expected_files.h"
 #include "tests/common/file_stream_contract.h"
 #include "tests/common/scratch_folder.h"
 
@@ -50,10 +51,6 @@ constexpr const char* kForeignOwnerVariable = "QJ_FOREIGN_OWNER_DIR";
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Bytes(samples::ProgramImage image) {
-    return {reinterpret_cast<const char*>(image.start), image.length};
 }
 
 // Another process, forked, that says once whether it is ready and then may wait to be released;
@@ -708,12 +705,13 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
 // rounds that found a name held by the other writer (any other failure exits with 255).
 [[noreturn]] void ConvertRepeatedly(int rounds) {
     int refused = 0;
+    const auto files = expected::Files();
     for (int round = 0; round < rounds; ++round) {
-        for (const auto& [name, image] :
-             {std::pair{"gravir", samples::EngravingImage()}, {"ramka", samples::FrameImage()}}) {
+        for (const expected::File& file : files) {
+            const std::string name(file.name);
             try {
                 ui::FileStream stream(name);
-                stream.Write(image.start, image.length);
+                stream.Write(file.bytes.data(), file.bytes.size());
                 stream.Close();
             } catch (const ui::Exception& error) {
                 if (error.Message() != file_stream_contract::CannotCreate(name)) _exit(255);
@@ -728,8 +726,7 @@ TEST_F(FileStreamOnLinux, AFailingSystemCallLeavesEachNameOldOrNewAndNothingBehi
 // either name is a complete image, and so is what is left.
 TEST_F(FileStreamOnLinux, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
     constexpr int kRounds = 200;
-    const std::string gravir = Bytes(samples::EngravingImage());
-    const std::string ramka = Bytes(samples::FrameImage());
+    const auto files = expected::Files();
     pid_t writers[2];
     for (pid_t& writer : writers) {
         writer = fork();
@@ -739,10 +736,10 @@ TEST_F(FileStreamOnLinux, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
     int reads = 0, incomplete = 0;
     int statuses[2] = {-1, -1};
     while (statuses[0] == -1 || statuses[1] == -1) {
-        for (const auto& [name, expected] : {std::pair{"gravir", &gravir}, {"ramka", &ramka}}) {
-            if (!fs::exists(name)) continue;
+        for (const expected::File& file : files) {
+            if (!fs::exists(file.name)) continue;
             ++reads;
-            if (ReadAll(name) != *expected) ++incomplete;
+            if (ReadAll(file.name) != file.bytes) ++incomplete;
         }
         for (int i = 0; i < 2; ++i) {
             int status = 0;
@@ -758,9 +755,9 @@ TEST_F(FileStreamOnLinux, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
     }
     EXPECT_EQ(incomplete, 0) << "of " << reads << " reads";
     EXPECT_GT(reads, 0);
-    EXPECT_EQ(ReadAll("gravir"), gravir);
-    EXPECT_EQ(ReadAll("ramka"), ramka);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 2)
+    for (const expected::File& file : files) EXPECT_EQ(ReadAll(file.name), file.bytes) << file.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}),
+              static_cast<long>(files.size()))
         << "a temporary file was left";
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/exception.h"
 #include "platform/ui/file_stream.h"
 #include "samples/program_images.h"
+#include "tests/common/expected_files.h"
 #include "tests/common/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -35,19 +36,21 @@ namespace {
 
 using testing_support::ReadAll;
 
-// What the program writes, in its order, and what each name held before: the engraving shrinks
-// (so a write in place is torn until it is cut) and the frame grows.
+// What the program writes, in its order (the expected layout's samples), and what each name held
+// before: the engraving shrinks (so a write in place is torn until it is cut) and the frame
+// grows.
 struct Written {
-    const char* name;
-    samples::ProgramImage (*image)();
+    std::string_view name;
+    samples::ProgramImage (*image)() noexcept;
     std::size_t oldSize;
     char oldFill;
 };
 constexpr Written kWritten[] = {
-    {"gravir", samples::EngravingImage, 20000, 'o'},
-    {"ramka", samples::FrameImage, 2000, 'p'},
+    {expected::kSamples[0].name, expected::kImages[0], 20000, 'o'},
+    {expected::kSamples[1].name, expected::kImages[1], 2000, 'p'},
 };
-constexpr std::string_view kWrittenNames[] = {"gravir", "ramka"};
+static_assert(std::size(kWritten) == expected::kSamples.size(), "a sample without its old bytes");
+constexpr std::string_view kWrittenNames[] = {kWritten[0].name, kWritten[1].name};
 
 std::string NewBytes(const Written& file) {
     const samples::ProgramImage image = file.image();
@@ -75,7 +78,7 @@ int Convert() {
     try {
         for (const Written& file : kWritten) {
             const samples::ProgramImage image = file.image();
-            ui::FileStream stream(file.name);
+            ui::FileStream stream{std::string(file.name)};
             stream.Write(image.start, image.length);
             stream.Close();
         }
@@ -323,7 +326,7 @@ class RunFolder {
         std::set<std::string> expected;
         std::vector<std::string> held;
         for (const Written& file : kWritten) {
-            expected.insert(file.name);
+            expected.emplace(file.name);
             const std::string holds = Holds(Here() / file.name, file);
             held.push_back(holds);
             if (holds != "old" && holds != "new")

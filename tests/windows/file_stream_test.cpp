@@ -23,6 +23,7 @@
 
 #include "platform/ui/exception.h"
 #include "samples/program_images.h"
+#include "tests/common/expected_files.h"
 #include "tests/common/file_stream_contract.h"
 #include "tests/common/scratch_folder.h"
 
@@ -524,10 +525,6 @@ TEST_F(FileStreamTest, AWriteToADeviceThatFindsNoRoomIsAnError) {
     CloseHandle(device);
 }
 
-std::string Bytes(samples::ProgramImage image) {
-    return {reinterpret_cast<const char*>(image.start), image.length};
-}
-
 // The whole of a file as another program reading it would get it, or nullopt when the file is
 // not there or is held by a writer at this moment.
 bool ReadShared(const wchar_t* name, std::string& bytes) {
@@ -553,12 +550,13 @@ int WriterOfTwoAtOnce() {
     const char* rounds = std::getenv(kWriterRounds);
     if (rounds == nullptr) return 2;
     int refused = 0, notReplaced = 0, failed = 0;
+    const auto files = expected::Files();
     for (int round = 0; round < std::atoi(rounds); ++round) {
-        for (const auto& [name, image] :
-             {std::pair{"gravir", samples::EngravingImage()}, {"ramka", samples::FrameImage()}}) {
-            const std::string message = MessageOf([&, name = name, image = image] {
+        for (const expected::File& file : files) {
+            const std::string name(file.name);
+            const std::string message = MessageOf([&] {
                 ui::FileStream stream(name);
-                stream.Write(image.start, image.length);
+                stream.Write(file.bytes.data(), file.bytes.size());
                 stream.Close();
             });
             if (message == file_stream_contract::CannotCreate(name))
@@ -577,8 +575,7 @@ int WriterOfTwoAtOnce() {
 // Two converts at once in one folder, while a reader keeps reading: whatever it reads under
 // either name is a complete image, and so is what is left.
 TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
-    const std::string gravir = Bytes(samples::EngravingImage());
-    const std::string ramka = Bytes(samples::FrameImage());
+    const auto files = expected::Files();
     SetEnvironmentVariableA(kWriterRounds, "100");
     PROCESS_INFORMATION writers[2] = {};
     for (PROCESS_INFORMATION& writer : writers) ASSERT_TRUE(StartMode(kWriterMode, writer));
@@ -586,11 +583,11 @@ TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
     int reads = 0, incomplete = 0;
     const HANDLE processes[2] = {writers[0].hProcess, writers[1].hProcess};
     while (WaitForMultipleObjects(2, processes, TRUE, 0) == WAIT_TIMEOUT) {
-        for (const auto& [name, expected] : {std::pair{L"gravir", &gravir}, {L"ramka", &ramka}}) {
+        for (const expected::File& file : files) {
             std::string bytes;
-            if (!ReadShared(name, bytes)) continue;
+            if (!ReadShared(std::wstring(file.wideName).c_str(), bytes)) continue;
             ++reads;
-            if (bytes != *expected) ++incomplete;
+            if (bytes != file.bytes) ++incomplete;
         }
     }
     for (const PROCESS_INFORMATION& writer : writers) {
@@ -601,12 +598,14 @@ TEST_F(FileStreamTest, TwoProcessesConvertingAtOnceLeaveCompleteFiles) {
         CloseHandle(writer.hThread);
     }
     EXPECT_EQ(incomplete, 0) << "of " << reads << " reads";
-    EXPECT_EQ(ReadAll("gravir"), gravir);
-    EXPECT_EQ(ReadAll("ramka"), ramka);
-    std::set<std::string> names;
+    std::set<std::string> names, written;
+    for (const expected::File& file : files) {
+        EXPECT_EQ(ReadAll(std::string(file.name)), file.bytes) << file.name;
+        written.emplace(file.name);
+    }
     for (const auto& entry : fs::directory_iterator(scratch_.Path()))
         names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"gravir", "ramka"})) << "a temporary file was left";
+    EXPECT_EQ(names, written) << "a temporary file was left";
 }
 
 }  // namespace
