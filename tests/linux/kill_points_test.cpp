@@ -323,16 +323,16 @@ class RunFolder {
     // put there instead: the next write of the name clears them.
     std::string Problems(std::vector<std::string>* newFiles = nullptr) const {
         std::string problems;
-        std::set<std::string> expected;
+        std::set<std::string> wanted;
         std::vector<std::string> held;
         for (const Written& file : kWritten) {
-            expected.emplace(file.name);
+            wanted.emplace(file.name);
             const std::string holds = Holds(Here() / file.name, file);
             held.push_back(holds);
             if (holds != "old" && holds != "new")
                 problems += std::string(file.name) + " holds " + holds + "; ";
             if (!way_.hardLinks) continue;
-            expected.insert(LinkOf(file));
+            wanted.insert(LinkOf(file));
             std::error_code error;
             if (!fs::equivalent(Here() / file.name, Here() / LinkOf(file), error))
                 problems += LinkOf(file) + " is no longer the same file; ";
@@ -354,7 +354,7 @@ class RunFolder {
                 }
             }
         }
-        if (names != expected) problems += "the folder holds " + Listed(names) + "; ";
+        if (names != wanted) problems += "the folder holds " + Listed(names) + "; ";
         const std::set<std::string> journals = NamesIn(State() / "qj-converter");
         if (!journals.empty()) problems += "the state folder holds " + Listed(journals) + "; ";
         if (!Same(MarkOf(Victim()), victim_)) problems += "the victim changed; ";
