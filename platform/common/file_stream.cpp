@@ -22,15 +22,10 @@ using native::Looked;
 
 // Makes a new file of the stream's own name for `leaf` in `folder`.
 File MakeHidden(const std::string& folder, const std::string& leaf, bool own, std::string& path) {
-    const std::string prefix = HiddenPrefix(leaf, HiddenKind::NewFile, native::LongestLeaf(folder));
     File file;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = Join(folder, prefix + NextHiddenSuffix());
-        const native::Made made = native::MakeNew(path, own, file);
-        if (made == native::Made::Made) return file;
-        if (made == native::Made::Failed) break;
-    }
-    return File();
+    const std::string prefix = HiddenPrefix(leaf, HiddenKind::NewFile, native::LongestLeaf(folder));
+    if (MakeUniquelyNamed(folder, prefix, own, file, path) != native::Made::Made) return File();
+    return file;
 }
 
 // Removes the new files that killed runs left beside `leaf`: names with the stream's tag that

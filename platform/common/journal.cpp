@@ -113,36 +113,38 @@ bool ParseNote(std::string_view bytes, std::string& folderId, std::string& leaf)
     return true;
 }
 
-// Makes a file of the state folder's with `bytes` in it, on the disk.
+void RemoveSynced(File& file, const std::string& path) {
+    if (!file.Valid()) return;
+    if (native::Remove(file, path)) native::SyncFolder(FolderOf(path));
+    file.Close();
+}
+
+// Puts `bytes` into the new file at `path` in `folder`, on the disk; removes it when that fails.
+bool Fill(const std::string& folder, const std::string& bytes, File& file,
+          const std::string& path) {
+    if (native::Write(file, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
+        native::Sync(file) && native::SyncFolder(folder))
+        return true;
+    RemoveSynced(file, path);
+    return false;
+}
+
+// Makes the file `leaf` in `folder` with `bytes` in it, on the disk.
 native::Made MakeSynced(const std::string& folder, const std::string& leaf,
                         const std::string& bytes, File& file, std::string& path) {
     path = Join(folder, leaf);
     const native::Made made = native::MakeNew(path, true, file);
     if (made != native::Made::Made) return made;
-    if (native::Write(file, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
-        native::Sync(file) && native::SyncFolder(folder))
-        return made;
-    native::Remove(file, path);
-    file.Close();
-    return native::Made::Failed;
+    return Fill(folder, bytes, file, path) ? made : native::Made::Failed;
 }
 
-// Makes one under the first free name of the state folder's kind `kindLeaf`.
+// The same under the first free name of the state folder's kind `kindLeaf`.
 bool MakeInState(const std::string& state, const char* kindLeaf, const std::string& bytes,
                  File& file, std::string& path) {
     const std::string prefix =
         HiddenPrefix(kindLeaf, HiddenKind::Journal, native::LongestLeaf(state));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const native::Made made = MakeSynced(state, prefix + NextHiddenSuffix(), bytes, file, path);
-        if (made != native::Made::NameTaken) return made == native::Made::Made;
-    }
-    return false;
-}
-
-void RemoveSynced(File& file, const std::string& path) {
-    if (!file.Valid()) return;
-    if (native::Remove(file, path)) native::SyncFolder(FolderOf(path));
-    file.Close();
+    return MakeUniquelyNamed(state, prefix, true, file, path) == native::Made::Made &&
+           Fill(state, bytes, file, path);
 }
 
 }  // namespace

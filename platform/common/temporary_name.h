@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/common/native_file.h"
+#include "platform/common/path.h"
 
 namespace ui {
 
@@ -53,6 +54,18 @@ inline std::string HiddenSuffix(unsigned long long unique) {
 inline std::string NextHiddenSuffix() {
     static std::atomic<unsigned long long> made{0};
     return HiddenSuffix(native::Unique() ^ (++made << 44));
+}
+
+// Makes a new file in `folder` named `prefix` and the first suffix not taken, as MakeNew makes it
+// (`own`); `path` is where it was tried last.
+inline native::Made MakeUniquelyNamed(const std::string& folder, const std::string& prefix,
+                                      bool own, native::File& file, std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = Join(folder, prefix + NextHiddenSuffix());
+        const native::Made made = native::MakeNew(path, own, file);
+        if (made != native::Made::NameTaken) return made;
+    }
+    return native::Made::NameTaken;
 }
 
 // Whether `candidate`, a leaf in a folder, is one the stream makes of `kind` for the file
