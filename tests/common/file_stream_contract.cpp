@@ -159,7 +159,7 @@ constexpr Traits kTraits[] = {
     {Situation::KilledThroughLink,      true,  true,  true,   false, true},
     {Situation::PlantedJournal,         true,  true,  false,  false, false},
     {Situation::PlantedOldJournals,     true,  true,  false,  false, false},
-    {Situation::ForeignJournal,         true,  true,  false,  false, false},
+    {Situation::ForeignJournal,         true,  true,  false,  true,  true},
     {Situation::OversizedJournalNames,  true,  true,  false,  false, false},
 };
 // clang-format on
@@ -339,8 +339,9 @@ const std::vector<Case>& Cases() {
         {"PlantedOldJournals", "journals of the last release's names naming the victim: not read",
          S::PlantedOldJournals, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
          Journals::Kept},
-        {"ForeignJournal", "another user's journal that would change the file: not read",
-         S::ForeignJournal, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
+        {"ForeignJournal",
+         "killed, its journal then replaced by another user's that would change the file: not read",
+         S::ForeignJournal, 0, St::Start, O::Written, H::KilledMixture, P::NotChecked,
          Journals::Kept},
         {"OversizedJournalNames", "10 GB files under journal names: not read, left",
          S::OversizedJournalNames, 0, St::Start, O::Written, H::OldContent, P::NotChecked,
@@ -445,6 +446,12 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
     const Case& c = GetParam();
     const Traits traits = TraitsOf(c.situation);
     const bool starting = c.steps == Steps::Start;
+    // A start lists the program's state folder when there is one: there is, so that what the
+    // start must not read in the case's folder is not spared by its absence.
+    if (starting) {
+        fs::create_directory(state_ / "qj-converter");
+        fs::permissions(state_ / "qj-converter", fs::perms::owner_all);
+    }
     const std::unique_ptr<ContractPlatform> platform = MakeContractPlatform();
     fs::path here = scratch_ / "case";
     if (c.situation == Situation::KilledInNewlineFolder) {
@@ -542,7 +549,9 @@ TEST_P(FileStreamContract, LeavesEachNameOldOrCompleteAndNothingBehind) {
                                      "planted"));
             break;
         case Situation::ForeignJournal: {
-            Put(kJournal, JournalAgainst(IdOf(kName), fs::absolute(kName).string(), old));
+            // In place of the killed write's journal, which its note in the state folder names.
+            ASSERT_TRUE(fs::exists(kJournal)) << "the killed write left no journal beside the file";
+            Put(kJournal, JournalAgainst(IdOf(kName), fs::absolute(kName).string(), Read(kName)));
             const std::string why = platform->GiveToAnotherUser(kJournal);
             if (!why.empty()) GTEST_SKIP() << why;
             break;

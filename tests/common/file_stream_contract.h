@@ -62,7 +62,8 @@ enum class Situation {
     PlantedJournal,         // beside "gravir", right checksum, naming the victim (amount 1: the
                             // null device) with its identity, as a copied folder would bring
     PlantedOldJournals,     // in the last release's format and names, naming the victim
-    ForeignJournal,         // another user's, crafted to put other bytes into "gravir"
+    ForeignJournal,         // killed, then its journal replaced by another user's, crafted to
+                            // put other bytes into "gravir"
     OversizedJournalNames,  // 10 GB sparse files under journal names, "gravir" not torn
 };
 
